@@ -2,13 +2,14 @@
 # Every behaviour of the program, one row each, and the runner that checks one row:
 #
 #   program.sh CASE OS COMMAND...
+#   program.sh --list               each row's case, where it runs and what it needs, one a line
 #
 # OS is linux or windows, the system the program is built for; COMMAND runs it: the program
 # itself, or its emulator (qemu, or Wine through wine.sh) and then the program. The row runs it
 # once, in an empty folder, as its columns say, and then checks that the exit status is the
 # row's, that nothing reached standard error, that standard output, where it can be read, holds
-# exactly "Hello", and that the folder is still empty. tests/CMakeLists.txt makes a test of
-# each row that the target can run, so adding a row adds a test.
+# exactly "Hello", and that the folder is still empty. The suite makes a test of each row that
+# the target can run, so adding a row adds a test; --list refuses a malformed row, naming it.
 #
 #   on       all; or linux, or windows, for the few rows that differ between them
 #   needs    a tool the row needs beside the program, or -
@@ -46,6 +47,27 @@ row broken-pipe       windows  -       -          null   gone      0
 row calls             all      strace  -          null   calls     0
 }
 set -u
+tab=$(printf '\t')
+nl='
+'
+invalid_utf8=$(printf '\300\377')
+many=$(seq -f 'argument-%g' 1000)
+if [ "$1" = --list ]; then
+  # among WORD VALUE COLUMN: the row is refused unless the value is one of the words.
+  among() { case " $1 " in *" $2 "*) ;; *) echo "program.sh: the row '$row' has $3 '$2'" >&2; exit 2 ;; esac; }
+  row() {
+    row=$*
+    [ $# -ge 7 ] || { echo "program.sh: the row '$row' has fewer than 7 columns" >&2; exit 2; }
+    among "all linux windows" "$2" on
+    among "- empty no-locale large" "$4" env
+    among "null open" "$5" stdin
+    among "file pipe closed full gone terminal screen calls" "$6" stdout
+    case $7 in *[!0-9]*|'') among "" "$7" status ;; esac
+    echo "$1 $2 $3"
+  }
+  table
+  exit 0
+fi
 # The shells that script and tmux start are this one, whatever the user's login shell is.
 SHELL=/bin/sh
 export SHELL
@@ -53,18 +75,14 @@ unset TMUX TMUX_TMPDIR
 case=$1 os=$2
 shift 2
 eval "program=\${$#}"
-dir=$(mktemp -d) || exit 1
+# The suite's temporary folders are named hello-*, so that one left outside the build tree is known as the suite's.
+dir=$(mktemp -d -t hello-case.XXXXXX) || exit 1
 trap 'rm -rf "$dir"' EXIT
 mkdir "$dir/cwd" && cd "$dir/cwd" || exit 1
 fail() { echo "FAIL $case: $*"; exit 1; }
 # quote WORD...: the words as the shell reads them back.
 quote() { for word; do printf " '%s'" "$(printf '%s' "$word" | sed "s/'/'\\\\''/g")"; done; }
 command=$(quote "$@")
-tab=$(printf '\t')
-nl='
-'
-invalid_utf8=$(printf '\300\377')
-many=$(seq -f 'argument-%g' 1000)
 limit="timeout -k 1 10"
 
 row() {

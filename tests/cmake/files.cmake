@@ -1,0 +1,74 @@
+# What the build makes, read off the files: the program's headers and linkage; what a user gets
+# from a release, made and checked in the build tree (the package and its bill of materials, a
+# plain and a stripped install, and the manual page: label package).
+set(program "$<TARGET_FILE:hello>")
+if(WIN32)
+  # Without xmllint the file is checked all the same, and its manifest's XML is reported skipped.
+  missing(why xmllint)
+  if(why)
+    skip(manifest-xml "${why}")
+  endif()
+  find_program(xmllint xmllint NO_CACHE)
+  add_test(NAME pe-headers COMMAND ${CMAKE_COMMAND}
+    "-DOBJDUMP=${CMAKE_OBJDUMP}" "-DWINDRES=${CMAKE_RC_COMPILER}" "-DPROGRAM=${program}"
+    "-DVERSION=${PROJECT_VERSION}" "-DDESCRIPTION=${PROJECT_DESCRIPTION}"
+    "-DXMLLINT=${xmllint}" "-DWORK=${work}" -P "${here}/pe-headers.cmake")
+else()
+  # The program is linked as it was asked to be: the flags of the build, the user's own among
+  # them, those of the configuration, and the target's options.
+  set(flags ${CMAKE_CXX_FLAGS} ${CMAKE_EXE_LINKER_FLAGS}
+    "$<TARGET_PROPERTY:hello,COMPILE_OPTIONS>" "$<TARGET_PROPERTY:hello,LINK_OPTIONS>")
+  foreach(config IN LISTS CMAKE_CONFIGURATION_TYPES CMAKE_BUILD_TYPE)
+    string(TOUPPER "${config}" upper)
+    list(APPEND flags "$<$<CONFIG:${config}>:${CMAKE_CXX_FLAGS_${upper}} ${CMAKE_EXE_LINKER_FLAGS_${upper}}>")
+  endforeach()
+  add_test(NAME linkage COMMAND ${CMAKE_COMMAND} "-DREADELF=${CMAKE_READELF}" "-DNM=${CMAKE_NM}"
+    "-DPROGRAM=${program}" "-DSTATIC=${HELLO_STATIC_RUNTIME}" "-DFLAGS=${flags}"
+    -P "${here}/linkage.cmake")
+endif()
+
+set(entries "${CMAKE_INSTALL_BINDIR}/" "${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:hello>")
+if(NOT WIN32)
+  set(man "${CMAKE_INSTALL_MANDIR}")
+  list(APPEND entries share/ "${man}/" "${man}/man1/" "${man}/man1/hello.1")
+endif()
+string(REPLACE ";" "\\;" entries "${entries}")
+set(built "-DBUILD=${PROJECT_BINARY_DIR}" "-DCONFIG=$<CONFIG>" "-DNAME=${hello_package}"
+  "-DENTRIES=${entries}" "-DNM=${CMAKE_NM}" "-DCXX=${CMAKE_CXX_COMPILER}"
+  "-DPROGRAM=${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:hello>")
+set(archiver "")
+if(WIN32)
+  set(archiver zip)
+endif()
+need(can_pack package ${archiver})
+if(can_pack)
+  add_test(NAME package COMMAND ${CMAKE_COMMAND} ${built} "-DWORK=${work}/package"
+    -P "${here}/package.cmake")
+  set_tests_properties(package PROPERTIES FIXTURES_SETUP packaged)
+endif()
+# The bill, as CycloneDX's own validator reads it.
+execute_process(COMMAND python3 -c "import cyclonedx.validation.json" RESULT_VARIABLE no_validator
+  OUTPUT_QUIET ERROR_QUIET)
+if(NOT can_pack)
+  skip(bill "it reads the package, which cannot be made here")
+elseif(no_validator)
+  hello_install_hint(hint cyclonedx)
+  skip(bill "CycloneDX's validator is not installed (${hint}), which Debian 12 has not")
+else()
+  add_test(NAME bill COMMAND ${CMAKE_COMMAND}
+    "-DBILL=${work}/package/unpacked/${hello_package}/share/doc/hello/bom.cdx.json"
+    -P "${here}/bill.cmake")
+  set_tests_properties(bill PROPERTIES FIXTURES_REQUIRED packaged)
+endif()
+add_test(NAME install COMMAND ${CMAKE_COMMAND} ${built} "-DWORK=${work}/install"
+  -P "${here}/install.cmake")
+set(package_tests package bill install)
+if(NOT WIN32)
+  need(can_read manual-page man groff)
+  if(can_read)
+    add_test(NAME manual-page COMMAND ${CMAKE_COMMAND} "-DPAGE=${PROJECT_BINARY_DIR}/hello.1"
+      -P "${here}/manual-page.cmake")
+  endif()
+  list(APPEND package_tests manual-page)
+endif()
+set_tests_properties(${package_tests} PROPERTIES LABELS package TIMEOUT 60)
