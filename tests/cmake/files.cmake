@@ -1,6 +1,7 @@
 # What the build makes, read off the files: the program's headers and linkage; what a user gets
 # from a release, made and checked in the build tree (the package and its bill of materials, a
-# plain and a stripped install, and the manual page: label package).
+# plain and a stripped install, and the manual page: label package); and that every target has
+# all of its presets.
 set(program "$<TARGET_FILE:hello>")
 if(WIN32)
   # Without xmllint the file is checked all the same, and its manifest's XML is reported skipped.
@@ -72,3 +73,6 @@ if(NOT WIN32)
   list(APPEND package_tests manual-page)
 endif()
 set_tests_properties(${package_tests} PROPERTIES LABELS package TIMEOUT 60)
+
+add_test(NAME presets COMMAND ${CMAKE_COMMAND} "-DPRESETS=${PROJECT_SOURCE_DIR}/CMakePresets.json"
+  -P "${here}/presets.cmake")
