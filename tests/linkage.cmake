@@ -2,7 +2,7 @@
 # library and which linker. The three properties are read off the file.
 #
 #   cmake -DREADELF=<readelf> -DNM=<nm> -DPROGRAM=<program> -DSTATIC=<bool> -DFLAGS=<flags>
-#         -P elf.cmake
+#         -P linkage.cmake
 #
 # libc++ is expected where the last -stdlib= of the flags asks for it, lld where the last
 # -fuse-ld= does.

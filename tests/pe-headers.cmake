@@ -6,7 +6,7 @@
 # well-formed (Wine runs a program whose manifest is not, Windows refuses to).
 #
 #   cmake -DOBJDUMP=<objdump> -DWINDRES=<windres> -DVERSION=<x.y.z> -DDESCRIPTION=<text>
-#         -DPROGRAM=<hello.exe> [-DXMLLINT=<xmllint>] -DWORK=<folder> -P pe.cmake
+#         -DPROGRAM=<hello.exe> [-DXMLLINT=<xmllint>] -DWORK=<folder> -P pe-headers.cmake
 execute_process(COMMAND "${OBJDUMP}" -p "${PROGRAM}" OUTPUT_VARIABLE dump COMMAND_ERROR_IS_FATAL ANY)
 string(REGEX MATCHALL "DLL Name: [^\n]*" dlls "${dump}")
 set(expected "DLL Name: KERNEL32.dll;DLL Name: msvcrt.dll")
