@@ -1,52 +1,43 @@
-# Checks that the Linux program was built as the build says: static or dynamic, with which C++
-# library and which linker. The three properties are read off the file.
+# Checks that the Linux program was built as the build says, reading it off the file: dynamic
+# (an INTERP header names the loader) unless STATIC; with libc++ (its names are in the inline
+# namespace std::__1) where the last -stdlib= of the flags asks for it; and linked by lld (it
+# signs the .comment section) where the last -fuse-ld= does.
 #
 #   cmake -DREADELF=<readelf> -DNM=<nm> -DPROGRAM=<program> -DSTATIC=<bool> -DFLAGS=<flags>
 #         -P linkage.cmake
-#
-# libc++ is expected where the last -stdlib= of the flags asks for it, lld where the last
-# -fuse-ld= does.
 string(REPLACE " " ";" FLAGS "${FLAGS}")
-set(LIBCXX OFF)
-set(LLD OFF)
+set(libcxx OFF)
+set(lld OFF)
 foreach(flag IN LISTS FLAGS)
   if(flag MATCHES "^-stdlib=(.*)")
-    string(COMPARE EQUAL "${CMAKE_MATCH_1}" "libc++" LIBCXX)
+    string(COMPARE EQUAL "${CMAKE_MATCH_1}" "libc++" libcxx)
   elseif(flag MATCHES "^(LINKER:|-Wl,)?-fuse-ld=(.*)")
-    string(REGEX MATCH "^lld" LLD "${CMAKE_MATCH_2}")
+    string(REGEX MATCH "^lld" lld "${CMAKE_MATCH_2}")
   endif()
 endforeach()
-execute_process(COMMAND "${READELF}" -l "${PROGRAM}" OUTPUT_VARIABLE headers COMMAND_ERROR_IS_FATAL ANY)
-execute_process(COMMAND "${READELF}" -p .comment "${PROGRAM}" OUTPUT_VARIABLE comment
-  COMMAND_ERROR_IS_FATAL ANY)
-execute_process(COMMAND "${NM}" -C "${PROGRAM}" OUTPUT_VARIABLE symbols COMMAND_ERROR_IS_FATAL ANY)
+set(dynamic ON)
+if(STATIC)
+  set(dynamic OFF)
+endif()
 
-# check(<what> <expected ON/OFF> <text> <regex>): the text read off the file matches the regex
-# exactly when the build says it should.
-function(check what want text pattern)
+# check(<what> <expected> <regex> <command>...): what the command prints of the program matches
+# the regex exactly when the build says it should.
+function(check what want pattern)
+  execute_process(COMMAND ${ARGN} "${PROGRAM}" OUTPUT_VARIABLE text COMMAND_ERROR_IS_FATAL ANY)
   set(got OFF)
+  set(expected OFF)
   if(text MATCHES "${pattern}")
     set(got ON)
   endif()
   if(want)
-    set(want ON)
-  else()
-    set(want OFF)
+    set(expected ON)
   endif()
-  if(got STREQUAL want)
+  if(got STREQUAL expected)
     message("PASS ${what}: ${got}")
   else()
-    message(SEND_ERROR "FAIL ${what}: ${got}, expected ${want}, in ${PROGRAM}")
+    message(SEND_ERROR "FAIL ${what}: ${got}, expected ${expected}, in ${PROGRAM}")
   endif()
 endfunction()
-
-# A dynamic program names its loader in an INTERP header, a static one has none; libc++ keeps
-# its names in the inline namespace std::__1; lld signs the .comment section.
-if(STATIC)
-  set(dynamic OFF)
-else()
-  set(dynamic ON)
-endif()
-check("dynamic (an INTERP header)" "${dynamic}" "${headers}" " INTERP ")
-check("libc++ (std::__1:: symbols)" "${LIBCXX}" "${symbols}" "std::__1::")
-check("lld (Linker: LLD in .comment)" "${LLD}" "${comment}" "Linker: [^\n]*LLD")
+check("dynamic (an INTERP header)" "${dynamic}" " INTERP " "${READELF}" -l)
+check("libc++ (std::__1:: symbols)" "${libcxx}" "std::__1::" "${NM}" -C)
+check("lld (Linker: LLD in .comment)" "${lld}" "Linker: [^\n]*LLD" "${READELF}" -p .comment)
