@@ -1,8 +1,9 @@
-# What the build makes, read off the files: the program's headers and linkage; what a user gets
-# from a release, made and checked in the build tree (the package and its bill of materials, a
-# plain and a stripped install, and the manual page: label package); and that every target has
-# all of its presets.
-set(program "$<TARGET_FILE:hello>")
+# What the build makes, read off the files: the program's headers or linkage; that every target
+# has its presets; and (label package) what a user gets from a release, made and checked in the
+# build tree: the package and its bill of materials, a plain and a stripped install, and the
+# manual page.
+add_test(NAME presets COMMAND ${CMAKE_COMMAND} "-DPRESETS=${PROJECT_SOURCE_DIR}/CMakePresets.json"
+  -P "${here}/presets.cmake")
 if(WIN32)
   # Without xmllint the file is checked all the same, and its manifest's XML is reported skipped.
   missing(why xmllint)
@@ -29,7 +30,10 @@ else()
 endif()
 
 set(entries "${CMAKE_INSTALL_BINDIR}/" "${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:hello>")
-if(NOT WIN32)
+set(archiver "")
+if(WIN32)
+  set(archiver zip)
+else()
   set(man "${CMAKE_INSTALL_MANDIR}")
   list(APPEND entries share/ "${man}/" "${man}/man1/" "${man}/man1/hello.1")
 endif()
@@ -37,42 +41,35 @@ string(REPLACE ";" "\\;" entries "${entries}")
 set(built "-DBUILD=${PROJECT_BINARY_DIR}" "-DCONFIG=$<CONFIG>" "-DNAME=${hello_package}"
   "-DENTRIES=${entries}" "-DNM=${CMAKE_NM}" "-DCXX=${CMAKE_CXX_COMPILER}"
   "-DPROGRAM=${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:hello>")
-set(archiver "")
-if(WIN32)
-  set(archiver zip)
-endif()
-need(can_pack package ${archiver})
-if(can_pack)
-  add_test(NAME package COMMAND ${CMAKE_COMMAND} ${built} "-DWORK=${work}/package"
-    -P "${here}/package.cmake")
-  set_tests_properties(package PROPERTIES FIXTURES_SETUP packaged)
-endif()
+set(bill "${work}/package/unpacked/${hello_package}/share/doc/hello/bom.cdx.json")
 # The bill, as CycloneDX's own validator reads it.
 execute_process(COMMAND python3 -c "import cyclonedx.validation.json" RESULT_VARIABLE no_validator
   OUTPUT_QUIET ERROR_QUIET)
-if(NOT can_pack)
+missing(cannot_pack ${archiver})
+if(cannot_pack)
+  skip(package "${cannot_pack}")
   skip(bill "it reads the package, which cannot be made here")
 elseif(no_validator)
   hello_install_hint(hint cyclonedx)
   skip(bill "CycloneDX's validator is not installed (${hint}), which Debian 12 has not")
 else()
-  add_test(NAME bill COMMAND ${CMAKE_COMMAND}
-    "-DBILL=${work}/package/unpacked/${hello_package}/share/doc/hello/bom.cdx.json"
-    -P "${here}/bill.cmake")
+  add_test(NAME bill COMMAND ${CMAKE_COMMAND} "-DBILL=${bill}" -P "${here}/bill.cmake")
   set_tests_properties(bill PROPERTIES FIXTURES_REQUIRED packaged)
 endif()
-add_test(NAME install COMMAND ${CMAKE_COMMAND} ${built} "-DWORK=${work}/install"
-  -P "${here}/install.cmake")
+if(NOT cannot_pack)
+  add_test(NAME package COMMAND ${CMAKE_COMMAND} ${built} "-DWORK=${work}/package" -P "${here}/package.cmake")
+  set_tests_properties(package PROPERTIES FIXTURES_SETUP packaged)
+endif()
+add_test(NAME install COMMAND ${CMAKE_COMMAND} ${built} "-DWORK=${work}/install" -P "${here}/install.cmake")
 set(package_tests package bill install)
 if(NOT WIN32)
-  need(can_read manual-page man groff)
-  if(can_read)
+  missing(why man groff)
+  if(why)
+    skip(manual-page "${why}")
+  else()
     add_test(NAME manual-page COMMAND ${CMAKE_COMMAND} "-DPAGE=${PROJECT_BINARY_DIR}/hello.1"
       -P "${here}/manual-page.cmake")
   endif()
   list(APPEND package_tests manual-page)
 endif()
 set_tests_properties(${package_tests} PROPERTIES LABELS package TIMEOUT 60)
-
-add_test(NAME presets COMMAND ${CMAKE_COMMAND} "-DPRESETS=${PROJECT_SOURCE_DIR}/CMakePresets.json"
-  -P "${here}/presets.cmake")
