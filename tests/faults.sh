@@ -1,12 +1,10 @@
 #!/bin/sh
 # The program's faults, one row each: the fault, which faulty.cpp builds into a program of its
-# own, and the cases of program.sh that must catch it. A case that passes the faulty program is
-# a check that cannot fail.
+# own, and the cases of program.sh that must catch it.
 #
 #   faults.sh --list              the rows, "FAULT CASE..." one a line
-#   faults.sh CASES OS COMMAND... runs each of CASES (those of the row that this target runs,
-#                                 as the suite chose) on the faulty program that COMMAND runs,
-#                                 and fails if one passes it
+#   faults.sh CASES OS COMMAND... each of CASES (those of the row that this target runs) on the
+#                                 faulty program that COMMAND runs: it fails if one passes it
 table() {
 #   fault       the cases that must catch it
 row stderr      no-arguments through-a-pipe closed full open-input console calls
@@ -19,11 +17,8 @@ row stdin       open-input terminal console calls
 row status      no-arguments through-a-pipe closed full console
 }
 set -u
-if [ "$1" = --list ]; then
-  row() { echo "$*"; }
-  table
-  exit 0
-fi
+row() { echo "$*"; }
+[ "$1" != --list ] || { table; exit 0; }
 cases=$1
 shift
 passed=""
@@ -32,7 +27,7 @@ for case in $cases; do
   case $? in
   0) passed="$passed $case" ;;
   1) echo "caught by $case: ${verdict#FAIL $case: }" | head -n 3 ;;
-  *) echo "$verdict"; echo "FAIL $case did not run"; exit 1 ;;
+  *) printf '%s\nFAIL %s did not run\n' "$verdict" "$case"; exit 1 ;;
   esac
 done
 [ -z "$passed" ] || { echo "FAIL these cases pass the faulty program:$passed"; exit 1; }

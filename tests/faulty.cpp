@@ -23,15 +23,11 @@ int main()
 #elif defined(FAULT_twice)
     std::cout << "Hello";
 #elif defined(FAULT_file)
-    if (std::FILE* file = std::fopen("hello.tmp", "w")) {
+    if (std::FILE* file = std::fopen("hello.tmp", "w"))
         std::fclose(file);
-        std::remove("hello.tmp");
-    }
+    std::remove("hello.tmp");
 #elif defined(FAULT_thread) && defined(_WIN32)
-    if (HANDLE thread = CreateThread(nullptr, 0, idle, nullptr, 0, nullptr)) {
-        WaitForSingleObject(thread, INFINITE);
-        CloseHandle(thread);
-    }
+    WaitForSingleObject(CreateThread(nullptr, 0, idle, nullptr, 0, nullptr), INFINITE);
 #elif defined(FAULT_thread)
     std::thread([] {}).join();
 #elif defined(FAULT_stdin)

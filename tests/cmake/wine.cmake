@@ -1,30 +1,24 @@
 # Wine, for the Windows cases and the signed hello.exe: how its 32-bit side runs here, which
-# wine.sh finds once, at configure ("route"); why a kind of run cannot be had (cannot_run_win32,
-# cannot_run_win64); the environment of every Wine command (wine_env); a prefix of the build tree
-# for each kind, made before its tests and its server ended after them (wine_prefix); and the
-# tests that cut a run short while a prefix is being made or once its server is up.
+# wine.sh finds once, at configure; why a kind of run cannot be had (cannot_run_win32, _win64);
+# the environment of every Wine command (wine_env); and wine_prefix().
 set(HELLO_WINE_ROUTE auto CACHE STRING
   "How the tests run Wine's 32-bit side: auto (natively where the host can) or qemu")
 set_property(CACHE HELLO_WINE_ROUTE PROPERTY STRINGS auto qemu)
 find_program(WINE wine)
-# 64-bit Wine, which Debian keeps out of PATH, makes the 64-bit prefixes (WoW64).
-find_program(WINE64 wine64 PATHS /usr/lib/wine)
-# Where the host cannot run Wine's 32-bit side, it runs under qemu-i386.
-find_program(HELLO_QEMU_I386 qemu-i386)
-set(wine_driver "${here}/wine.sh")
+find_program(WINE64 wine64 PATHS /usr/lib/wine)  # Debian keeps it out of PATH
+find_program(HELLO_QEMU_I386 qemu-i386)  # for a host that cannot run Wine's 32-bit side
 execute_process(COMMAND ${CMAKE_COMMAND} -E env "TMPDIR=${work}/tmp"
   "HELLO_WINE_ROUTE=${HELLO_WINE_ROUTE}" "HELLO_QEMU_I386=${HELLO_QEMU_I386}"
-  sh "${wine_driver}" route OUTPUT_VARIABLE route OUTPUT_STRIP_TRAILING_WHITESPACE)
+  sh "${here}/wine.sh" route OUTPUT_VARIABLE route OUTPUT_STRIP_TRAILING_WHITESPACE)
 message(STATUS "Wine's route: ${route}")
 set(cannot_run_win32 "")
 if(route MATCHES "^skipped: (.*)")
   set(cannot_run_win32 "${CMAKE_MATCH_1}")
 endif()
 set(cannot_run_win64 "${cannot_run_win32}")
-if(NOT cannot_run_win64 AND NOT WINE64)
+if(NOT cannot_run_win64)
   missing(cannot_run_win64 wine64)
 endif()
-
 # Each prefix lives in the build tree, with Wine's diagnostics off, so that nothing of Wine's
 # reaches a test's standard error; without the .NET and HTML engines, which a new prefix would
 # otherwise offer to install; and without the menu builder, which would write desktop entries.
@@ -34,8 +28,9 @@ set(wine_env "WINEDEBUG=-all" "WINEDLLOVERRIDES=mscoree,mshtml,winemenubuilder.e
   "FONTCONFIG_FILE=${work}/fonts.conf" "HELLO_QEMU_I386=${HELLO_QEMU_I386}" "HELLO_WINE_RUN=${route}"
   "HELLO_OBJDUMP=${CMAKE_OBJDUMP}")
 
-# wine_prefix(<kind> <test>...): the prefix of that kind (win32 or win64), started before the
-# tests and stopped after them; for win32, also the tests that cut a run short.
+# wine_prefix(<kind> <test>...): the prefix of that kind (win32 or win64) in the build tree,
+# started before the tests and its server ended after them; for win32, also the tests that cut
+# a run short while a prefix is being made or once its server is up.
 function(wine_prefix kind)
   set(fixtures wine-start-${kind} wine-stop-${kind})
   if(kind STREQUAL "win32")
@@ -47,30 +42,27 @@ function(wine_prefix kind)
     endforeach()
     return()
   endif()
-  add_test(NAME wine-start-${kind} COMMAND sh "${wine_driver}" start)
-  add_test(NAME wine-stop-${kind} COMMAND sh "${wine_driver}" stop)
+  foreach(step start stop)
+    add_test(NAME wine-${step}-${kind} COMMAND sh "${here}/wine.sh" ${step})
+  endforeach()
   set_tests_properties(wine-start-${kind} PROPERTIES FIXTURES_SETUP wine-${kind} TIMEOUT 300)
   set_tests_properties(wine-stop-${kind} PROPERTIES FIXTURES_CLEANUP wine-${kind} TIMEOUT 60)
+  set_tests_properties(${ARGN} PROPERTIES FIXTURES_REQUIRED wine-${kind})
   set_property(TEST wine-start-${kind} wine-stop-${kind} ${ARGN} APPEND PROPERTY ENVIRONMENT
     "WINEPREFIX=${work}/wine-${kind}" "WINEARCH=${kind}" ${wine_env})
-  if(ARGN)
-    set_tests_properties(${ARGN} PROPERTIES FIXTURES_REQUIRED wine-${kind})
-  endif()
-  if(kind STREQUAL "win32")
-    foreach(when making:making-prefix started:server-up)
-      string(REPLACE ":" ";" when "${when}")
-      list(GET when 0 how)
-      list(GET when 1 name)
-      add_test(NAME wine-cut-short-${name} COMMAND sh "${wine_driver}" cut ${how})
-      set_tests_properties(wine-cut-short-${name} PROPERTIES TIMEOUT 600 ENVIRONMENT
+  set(whens making-prefix server-up)
+  set(hows making started)
+  foreach(when how IN ZIP_LISTS whens hows)
+    if(kind STREQUAL "win32")
+      add_test(NAME wine-cut-short-${when} COMMAND sh "${here}/wine.sh" cut ${how})
+      set_tests_properties(wine-cut-short-${when} PROPERTIES TIMEOUT 600 ENVIRONMENT
         "WINEPREFIX=${work}/wine-cut-${how};WINEARCH=win32;${wine_env}")
-    endforeach()
-  endif()
+    endif()
+  endforeach()
 endfunction()
 
-# fontconfig's cache: in the build tree, while the system's fonts are read as usual. The folder
-# is made here: several of Wine's processes making it at once would see it fail, and fall back to
-# the next folder, which may be the system's.
+# fontconfig's cache: in the build tree, and the system's fonts read as usual. The folder is
+# made here: Wine's processes making it at once would see it fail, and take the next folder.
 file(MAKE_DIRECTORY "${work}/fontconfig")
 string(REPLACE "&" "&amp;" cache "${work}/fontconfig")
 string(REPLACE "<" "&lt;" cache "${cache}")
