@@ -130,11 +130,14 @@ screen() {
 }
 
 # calls COMMAND...: one run traced, and the trace read by calls.sh: under strace, under qemu's
-# own trace where qemu runs the program (strace would trace qemu), or under Wine's relay trace.
+# own trace where qemu runs the program (strace would trace qemu), or under Wine's relay trace,
+# which shares standard error with the program: every line of Wine's starts with the process
+# and thread ids (+pid), and what is left is the program's own standard error.
 calls() {
   case $os:${1##*/} in
   windows:*)
     WINEDEBUG=+pid,+loaddll,+relay $limit "$@" <&3 >"$dir/out" 2>"$dir/trace" || return
+    grep -v '^[0-9a-f]\{4,\}:[0-9a-f]\{4,\}:' "$dir/trace" >"$dir/err"
     set -- wine "$dir/trace" "$program"
     ;;
   *:qemu-*)
@@ -146,7 +149,8 @@ calls() {
     set -- strace "$dir/trace"
     ;;
   esac
-  sh "$(dirname "$0")/calls.sh" "$@" || exit 1
+  # A program that writes to standard error fails the row's own check, which shows what it wrote.
+  [ -s "$dir/err" ] || sh "$(dirname "$0")/calls.sh" "$@" || exit 1
 }
 
 table
