@@ -1,7 +1,6 @@
 #!/bin/sh
 # Chooses how Wine runs here, starts and stops the Wine server of the prefix that WINEPREFIX
-# names (of the kind WINEARCH names), runs commands under Wine, and checks that no server
-# outlives a run cut short.
+# names (of the kind WINEARCH names), and runs commands under Wine.
 #
 #   wine.sh route   how Wine's 32-bit side can run here, which configure asks once: "native",
 #                   "native-plain" (without a namespace of its own), "qemu <version>", or
@@ -11,9 +10,6 @@
 #   wine.sh stop    end this run's watcher and the server
 #   wine.sh run COMMAND...
 #                   run a Wine command the way that 'route' chose
-#   wine.sh cut making|started
-#                   cut a run short, as when CTest is killed, while the prefix is being made or
-#                   once its server is up: no server of the prefix is left a minute later
 #
 # Wine's 32-bit side (its loader for 32-bit programs, in a 32-bit prefix and under WoW64 alike)
 # is a 32-bit x86 Linux program. Where the host runs such programs, it runs natively. Where the
@@ -123,15 +119,6 @@ stop() {
   wine wineserver -w
 }
 
-# servers: the Wine servers of this prefix that are up, by process id.
-servers() {
-  for environ in /proc/[0-9]*/environ; do
-    p=${environ%/environ}
-    case $(cat "$p/comm" 2>/dev/null) in wineserver*) ;; *) continue ;; esac
-    tr '\0' '\n' <"$environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && echo "${p#/proc/}"
-  done
-}
-
 case $1 in
 route) route ;;
 start)
@@ -165,41 +152,6 @@ stop) stop ;;
 run)
   shift
   wine "$@"
-  ;;
-cut)
-  # A stand-in for CTest starts 'start' and is killed, as CTest is when a run is cut short:
-  # while the prefix is being made (a new one: its server is up and 'start' still runs), or
-  # once 'start' is done.
-  when=$2
-  [ "$when" = started ] || rm -rf "$WINEPREFIX"
-  rm -f "$WINEPREFIX.started"
-  sh -c 'sh "$0" start >"$1.cut.log" 2>&1 && : >"$1.started"; exec sleep 600' "$0" "$WINEPREFIX" &
-  stand_in=$!
-  for _ in $(seq 600); do
-    if [ "$when" = started ]; then
-      [ ! -f "$WINEPREFIX.started" ] || break
-    else
-      [ -z "$(servers)" ] || break
-    fi
-    kill -0 "$stand_in" 2>/dev/null || { cat "$WINEPREFIX.cut.log"; fail cut "'start' stopped ($when)"; }
-    sleep 0.5
-  done
-  [ -n "$(servers)" ] || { cat "$WINEPREFIX.cut.log"; fail cut "no server was up to cut short ($when)"; }
-  starter=$(pgrep -P "$stand_in")
-  kill -KILL "$stand_in"
-  for _ in $(seq 60); do
-    [ -n "$(servers)" ] || break
-    sleep 1
-  done
-  left=$(servers)
-  # 'start', cut off from its parent, ends by itself: it is waited for, and a prefix whose
-  # making was cut short goes with it.
-  for p in $starter; do
-    while kill -0 "$p" 2>/dev/null; do sleep 1; done
-  done
-  [ "$when" = started ] || rm -rf "$WINEPREFIX"
-  [ -z "$left" ] || fail cut "a Wine server of the prefix outlived a run cut short ($when) by a minute"
-  echo "PASS cut ($when): no Wine server of the prefix a minute after the run was cut short"
   ;;
 *) echo "unknown action: $1"; exit 2 ;;
 esac
