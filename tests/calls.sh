@@ -20,9 +20,7 @@ fail() { echo "FAIL calls: $*"; exit 1; }
 trace=$2
 case $1 in
 strace | qemu)
-  drop=
-  [ "$1" = qemu ] || drop=1d
-  sed "$drop" "$trace" >"$trace.calls"
+  if [ "$1" = strace ]; then sed 1d "$trace"; else cat "$trace"; fi >"$trace.calls"
   # Every call that would break a promise. A read-only open of the loader's cache or of a
   # shared library is the loader's.
   calls='(read|readv|pread64|preadv2?|recv|recvfrom|recvmsg)\(0,'

@@ -129,27 +129,23 @@ screen() {
   [ "$shown" = "Hello<0>" ] || fail "the terminal shows [$shown], expected [Hello<0>]"
 }
 
-# calls COMMAND...: one run traced, and the trace read by calls.sh: under strace, under qemu's
-# own trace where qemu runs the program (strace would trace qemu), or under Wine's relay trace,
-# which shares standard error with the program: every line of Wine's starts with the process
-# and thread ids (+pid), and what is left is the program's own standard error.
+# calls COMMAND...: one run traced, and read by calls.sh if standard error is empty (if not, the
+# row's own check says what is there): under strace; under qemu's own trace where qemu runs the
+# program, as strace would trace qemu; or under Wine's relay trace, which shares standard error
+# with the program, every line of it starting with the process and thread ids (+pid).
 calls() {
   case $os:${1##*/} in
   windows:*)
     WINEDEBUG=+pid,+loaddll,+relay $limit "$@" <&3 >"$dir/out" 2>"$dir/trace" || return
     grep -v '^[0-9a-f]\{4,\}:[0-9a-f]\{4,\}:' "$dir/trace" >"$dir/err"
-    set -- wine "$dir/trace" "$program"
-    ;;
+    set -- wine "$dir/trace" "$program" ;;
   *:qemu-*)
     QEMU_STRACE=1 QEMU_LOG_FILENAME=$dir/trace $limit "$@" <&3 >"$dir/out" 2>"$dir/err" || return
-    set -- qemu "$dir/trace"
-    ;;
+    set -- qemu "$dir/trace" ;;
   *)
     $limit strace -f -qq -o "$dir/trace" "$@" <&3 >"$dir/out" 2>"$dir/err" || return
-    set -- strace "$dir/trace"
-    ;;
+    set -- strace "$dir/trace" ;;
   esac
-  # A program that writes to standard error fails the row's own check, which shows what it wrote.
   [ -s "$dir/err" ] || sh "$(dirname "$0")/calls.sh" "$@" || exit 1
 }
 
