@@ -9,6 +9,7 @@ set -u
 wine=$(dirname "$0")/wine.sh
 when=$1
 fail() { echo "FAIL cut-short ($when): $*"; exit 1; }
+alive() { sh "$wine" alive "$1"; }
 
 # servers: the Wine servers of this prefix that are up, by process id.
 servers() {
@@ -19,32 +20,31 @@ servers() {
   done
 }
 
-# A stand-in for CTest starts 'start' and is killed, as CTest is when a run is cut short.
+# A stand-in for CTest starts 'start' and is killed, as CTest is when a run is cut short. It
+# lasts no longer than this script, however this script is stopped.
 [ "$when" = started ] || rm -rf "$WINEPREFIX"
 rm -f "$WINEPREFIX.started"
-sh -c 'sh "$0" start >"$1.cut.log" 2>&1 && : >"$1.started"; exec sleep 600' "$wine" "$WINEPREFIX" &
+sh -c 'sh "$0" start >"$1.cut.log" 2>&1 && : >"$1.started" || exit
+  i=0; while [ $((i += 1)) -le 600 ] && sh "$0" alive "$2"; do sleep 1; done' \
+  "$wine" "$WINEPREFIX" "$$" &
 stand_in=$!
 for _ in $(seq 600); do
-  if [ "$when" = started ]; then
-    [ ! -f "$WINEPREFIX.started" ] || break
-  else
-    [ -z "$(servers)" ] || break
-  fi
-  kill -0 "$stand_in" 2>/dev/null || { cat "$WINEPREFIX.cut.log"; fail "'start' stopped"; }
+  [ "$when" = started ] && [ -f "$WINEPREFIX.started" ] && break
+  [ "$when" != started ] && [ -n "$(servers)" ] && break
+  alive "$stand_in" || { cat "$WINEPREFIX.cut.log"; fail "'start' stopped"; }
   sleep 0.5
 done
 [ -n "$(servers)" ] || { cat "$WINEPREFIX.cut.log"; fail "no server was up to cut short"; }
 starter=$(pgrep -P "$stand_in")
 kill -KILL "$stand_in"
-for _ in $(seq 60); do
-  [ -n "$(servers)" ] || break
-  sleep 1
-done
+for _ in $(seq 60); do [ -n "$(servers)" ] || break; sleep 1; done
 left=$(servers)
-# 'start', cut off from its parent, ends by itself: it is waited for, and a prefix whose making
-# was cut short goes with it.
+# What the stand-in ran ('start', while the prefix is being made), cut off from its parent,
+# ends by itself: it is waited for, a minute at most, and a prefix whose making was cut short
+# goes with it.
 for p in $starter; do
-  while kill -0 "$p" 2>/dev/null; do sleep 1; done
+  for _ in $(seq 60); do alive "$p" || break; sleep 1; done
+  ! alive "$p" || { kill -KILL "$p"; fail "'start' ran on a minute after it was cut off"; }
 done
 [ "$when" = started ] || rm -rf "$WINEPREFIX"
 [ -z "$left" ] || fail "a Wine server of the prefix outlived a run cut short by a minute"

@@ -10,6 +10,9 @@
 #   wine.sh stop    end this run's watcher and the server
 #   wine.sh run COMMAND...
 #                   run a Wine command the way that 'route' chose
+#   wine.sh alive PID
+#                   whether the process runs; a zombie, ended but not reaped (as orphans are
+#                   not, where CTest is the first process of a PID namespace), does not
 #
 # Wine's 32-bit side (its loader for 32-bit programs, in a 32-bit prefix and under WoW64 alike)
 # is a 32-bit x86 Linux program. Where the host runs such programs, it runs natively. Where the
@@ -107,16 +110,15 @@ route() {
   echo "qemu $version"
 }
 
-# A server left over from a run that was cut short would make 'wineserver -p' refuse to start,
-# so any server of this prefix is stopped first, and waited for; and this prefix's watcher
-# before it, so that it cannot end the server started next.
+alive() { stat=$(cat "/proc/$1/stat" 2>/dev/null) && case ${stat##*) } in [ZX]*) false ;; esac; }
+
+# A server left over from a run cut short makes 'wineserver -p' refuse to start: any server of
+# this prefix is ended, and waited for a minute at most; its watcher first, lest it end the next.
 stop() {
-  if [ -f "$WINEPREFIX.watcher" ]; then
-    kill "$(cat "$WINEPREFIX.watcher")" 2>/dev/null
-    rm -f "$WINEPREFIX.watcher"
-  fi
+  kill "$(cat "$WINEPREFIX.watcher" 2>/dev/null)" 2>/dev/null
+  rm -f "$WINEPREFIX.watcher"
   wine wineserver -k >/dev/null 2>&1
-  wine wineserver -w
+  timeout -k 5 60 sh "$0" run wineserver -w || fail stop "the server did not end within a minute"
 }
 
 case $1 in
@@ -129,12 +131,13 @@ start)
   [ -f "$WINEPREFIX/.complete" ] || rm -rf "$WINEPREFIX"
   mkdir -p "$WINEPREFIX" || exit 1
   # A run cut short never reaches 'stop'. The watcher, in a session of its own so that what
-  # ends the run does not end it too, waits for CTest (this script's parent) to go, then ends
-  # this prefix's server, again each second for as long as this script still runs (making a
-  # new prefix takes a while, and may start the server again), and once more after it. It is
-  # started before the server, so that no server is ever up without it.
-  setsid sh -c 'echo $$ >"$1"; while kill -0 "$2" 2>/dev/null; do sleep 1; done
-    while kill -0 "$3" 2>/dev/null; do sh "$4" run wineserver -k; sleep 1; done
+  # ends the run does not end it too, checks each second (for a day at most) that CTest, this
+  # script's parent, is there; once it has gone, it ends this prefix's server, again each second
+  # while this script runs (making a prefix takes a while, and may start the server again; 600
+  # times at most), and once more. It starts before the server, so no server is up without it.
+  setsid sh -c 'echo $$ >"$1"
+    i=0; while [ $((i += 1)) -le 86400 ] && sh "$4" alive "$2"; do sleep 1; done
+    i=0; while [ $((i += 1)) -le 600 ] && sh "$4" alive "$3"; do sh "$4" run wineserver -k; sleep 1; done
     rm -f "$1"; sh "$4" run wineserver -k' sh "$WINEPREFIX.watcher" "$PPID" "$$" "$0" \
     </dev/null >/dev/null 2>&1 &
   # The server is started apart, with its output in a log: one started by a test would
@@ -144,14 +147,11 @@ start)
   how=natively
   case $HELLO_WINE_RUN in qemu*) how="under qemu-i386 ${HELLO_WINE_RUN#qemu }" ;; esac
   # Only a 64-bit prefix has a folder for 32-bit programs beside its own.
-  kind=win32
-  [ ! -d "$WINEPREFIX/drive_c/windows/syswow64" ] || kind=win64
+  kind=win32 && [ ! -d "$WINEPREFIX/drive_c/windows/syswow64" ] || kind=win64
   echo "PASS start ($WINEARCH): server up, prefix $kind, Wine's 32-bit side runs $how"
   ;;
 stop) stop ;;
-run)
-  shift
-  wine "$@"
-  ;;
+alive) alive "$2" ;;
+run) shift; wine "$@" ;;
 *) echo "unknown action: $1"; exit 2 ;;
 esac
