@@ -147,40 +147,24 @@ screen() {
   [ "$shown" = "Hello<0>" ] || fail "the terminal shows [$shown], expected [Hello<0>]"
 }
 
-# calls COMMAND...: one run under strace, under qemu's own trace where qemu runs the program
-# (strace would trace qemu), or under Wine's relay trace, which wine.sh reads. The program
-# writes the five bytes to standard output, reads nothing from standard input, writes to
-# nothing else, opens no file (the dynamic loader's own excepted), creates, removes or renames
-# nothing, and starts no thread or process.
+# calls COMMAND...: one run traced, and read by calls.sh if standard error is empty (if not, the
+# row's own check says what is there): under strace; under qemu's own trace where qemu runs the
+# program, as strace would trace qemu; or under Wine's relay trace, which shares standard error
+# with the program, every line of it starting with the process and thread ids (+pid).
 calls() {
-  if [ "$os" = windows ]; then
-    WINEDEBUG=+pid,+loaddll,+relay $limit "$@" <&3 >"$dir/out" 2>"$dir/relay" &&
-      sh "$(dirname "$0")/wine.sh" calls "$HELLO_OBJDUMP" "$program" "$dir/relay"
-    return
-  fi
-  case ${1##*/} in
-  qemu-*) QEMU_STRACE=1 QEMU_LOG_FILENAME=$dir/trace $limit "$@" <&3 >"$dir/out" 2>"$dir/err" ;;
+  case $os:${1##*/} in
+  windows:*)
+    WINEDEBUG=+pid,+loaddll,+relay $limit "$@" <&3 >"$dir/out" 2>"$dir/trace" || return
+    grep -v '^[0-9a-f]\{4,\}:[0-9a-f]\{4,\}:' "$dir/trace" >"$dir/err"
+    set -- wine "$dir/trace" "$program" ;;
+  *:qemu-*)
+    QEMU_STRACE=1 QEMU_LOG_FILENAME=$dir/trace $limit "$@" <&3 >"$dir/out" 2>"$dir/err" || return
+    set -- qemu "$dir/trace" ;;
   *)
-    # The first line is the program's own start.
-    $limit strace -f -qq -o "$dir/strace" "$@" <&3 >"$dir/out" 2>"$dir/err"
-    tail -n +2 "$dir/strace" >"$dir/trace"
-    ;;
-  esac || return
-  # Every call that would break a promise. A read-only open of the loader's cache or of a
-  # shared library is the loader's.
-  calls='(read|readv|pread64|preadv2?|recv|recvfrom|recvmsg)\(0,'
-  calls=$calls'|(write|writev|pwrite64|pwritev2?|send|sendto|sendmsg|sendfile)\(([02-9]|1[0-9])'
-  calls=$calls'|(open|openat2?|creat|open_by_handle_at)\('
-  calls=$calls'|(mkdir|mknod|unlink|rmdir|rename|link|symlink)(at2?)?\(|f?truncate\('
-  calls=$calls'|(clone3?|fork|vfork|execve|execveat)\('
-  loader='open(at)?\((AT_FDCWD, )?"(/etc/ld\.so\.(cache|preload)|/[^"]*\.so(\.[0-9]+)*)"'
-  loader=$loader', O_RDONLY\|O_CLOEXEC\)'
-  broken=$(grep -E "^[0-9]+ +($calls)" "$dir/trace" | grep -vE "^[0-9]+ +$loader")
-  [ -z "$broken" ] || fail "system calls it must not make:
-$broken"
-  # A trace that holds no write of the greeting has stopped working.
-  grep -Eq '^[0-9]+ +write\(1, ?[^,]+, ?5\) += 5' "$dir/trace" ||
-    fail "the trace shows no write of 5 bytes to standard output: $(head -c 2000 "$dir/trace")"
+    $limit strace -f -qq -o "$dir/trace" "$@" <&3 >"$dir/out" 2>"$dir/err" || return
+    set -- strace "$dir/trace" ;;
+  esac
+  [ -s "$dir/err" ] || sh "$(dirname "$0")/calls.sh" "$@" || exit 1
 }
 
 table

@@ -1,7 +1,6 @@
 #!/bin/sh
 # Chooses how Wine runs here, starts and stops the Wine server of the prefix that WINEPREFIX
-# names (of the kind WINEARCH names), runs commands under Wine, checks what the Windows program
-# calls, and checks that no server outlives a run cut short.
+# names (of the kind WINEARCH names), and runs commands under Wine.
 #
 #   wine.sh route   how Wine's 32-bit side can run here, which configure asks once: "native",
 #                   "native-plain" (without a namespace of its own), "qemu <version>", or
@@ -11,14 +10,9 @@
 #   wine.sh stop    end this run's watcher and the server
 #   wine.sh run COMMAND...
 #                   run a Wine command the way that 'route' chose
-#   wine.sh calls OBJDUMP PROGRAM TRACE
-#                   read one run's relay trace, keeping the calls that the program's own code
-#                   makes (their return address lies in its image): it opens, creates, removes
-#                   or renames no file or folder, reads no handle, writes to nothing but
-#                   standard output, and starts no thread or process
-#   wine.sh cut making|started
-#                   cut a run short, as when CTest is killed, while the prefix is being made or
-#                   once its server is up: no server of the prefix is left a minute later
+#   wine.sh alive PID
+#                   whether the process runs; a zombie, ended but not reaped (as orphans are
+#                   not, where CTest is the first process of a PID namespace), does not
 #
 # Wine's 32-bit side (its loader for 32-bit programs, in a 32-bit prefix and under WoW64 alike)
 # is a 32-bit x86 Linux program. Where the host runs such programs, it runs natively. Where the
@@ -116,25 +110,15 @@ route() {
   echo "qemu $version"
 }
 
-# A server left over from a run that was cut short would make 'wineserver -p' refuse to start,
-# so any server of this prefix is stopped first, and waited for; and this prefix's watcher
-# before it, so that it cannot end the server started next.
-stop() {
-  if [ -f "$WINEPREFIX.watcher" ]; then
-    kill "$(cat "$WINEPREFIX.watcher")" 2>/dev/null
-    rm -f "$WINEPREFIX.watcher"
-  fi
-  wine wineserver -k >/dev/null 2>&1
-  wine wineserver -w
-}
+alive() { stat=$(cat "/proc/$1/stat" 2>/dev/null) && case ${stat##*) } in [ZX]*) false ;; esac; }
 
-# servers: the Wine servers of this prefix that are up, by process id.
-servers() {
-  for environ in /proc/[0-9]*/environ; do
-    p=${environ%/environ}
-    case $(cat "$p/comm" 2>/dev/null) in wineserver*) ;; *) continue ;; esac
-    tr '\0' '\n' <"$environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && echo "${p#/proc/}"
-  done
+# A server left over from a run cut short makes 'wineserver -p' refuse to start: any server of
+# this prefix is ended, and waited for a minute at most; its watcher first, lest it end the next.
+stop() {
+  kill "$(cat "$WINEPREFIX.watcher" 2>/dev/null)" 2>/dev/null
+  rm -f "$WINEPREFIX.watcher"
+  wine wineserver -k >/dev/null 2>&1
+  timeout -k 5 60 sh "$0" run wineserver -w || fail stop "the server did not end within a minute"
 }
 
 case $1 in
@@ -147,12 +131,13 @@ start)
   [ -f "$WINEPREFIX/.complete" ] || rm -rf "$WINEPREFIX"
   mkdir -p "$WINEPREFIX" || exit 1
   # A run cut short never reaches 'stop'. The watcher, in a session of its own so that what
-  # ends the run does not end it too, waits for CTest (this script's parent) to go, then ends
-  # this prefix's server, again each second for as long as this script still runs (making a
-  # new prefix takes a while, and may start the server again), and once more after it. It is
-  # started before the server, so that no server is ever up without it.
-  setsid sh -c 'echo $$ >"$1"; while kill -0 "$2" 2>/dev/null; do sleep 1; done
-    while kill -0 "$3" 2>/dev/null; do sh "$4" run wineserver -k; sleep 1; done
+  # ends the run does not end it too, checks each second (for a day at most) that CTest, this
+  # script's parent, is there; once it has gone, it ends this prefix's server, again each second
+  # while this script runs (making a prefix takes a while, and may start the server again; 600
+  # times at most), and once more. It starts before the server, so no server is up without it.
+  setsid sh -c 'echo $$ >"$1"
+    i=0; while [ $((i += 1)) -le 86400 ] && sh "$4" alive "$2"; do sleep 1; done
+    i=0; while [ $((i += 1)) -le 600 ] && sh "$4" alive "$3"; do sh "$4" run wineserver -k; sleep 1; done
     rm -f "$1"; sh "$4" run wineserver -k' sh "$WINEPREFIX.watcher" "$PPID" "$$" "$0" \
     </dev/null >/dev/null 2>&1 &
   # The server is started apart, with its output in a log: one started by a test would
@@ -162,123 +147,11 @@ start)
   how=natively
   case $HELLO_WINE_RUN in qemu*) how="under qemu-i386 ${HELLO_WINE_RUN#qemu }" ;; esac
   # Only a 64-bit prefix has a folder for 32-bit programs beside its own.
-  kind=win32
-  [ ! -d "$WINEPREFIX/drive_c/windows/syswow64" ] || kind=win64
+  kind=win32 && [ ! -d "$WINEPREFIX/drive_c/windows/syswow64" ] || kind=win64
   echo "PASS start ($WINEARCH): server up, prefix $kind, Wine's 32-bit side runs $how"
   ;;
 stop) stop ;;
-run)
-  shift
-  wine "$@"
-  ;;
-cut)
-  # A stand-in for CTest starts 'start' and is killed, as CTest is when a run is cut short:
-  # while the prefix is being made (a new one: its server is up and 'start' still runs), or
-  # once 'start' is done.
-  when=$2
-  [ "$when" = started ] || rm -rf "$WINEPREFIX"
-  rm -f "$WINEPREFIX.started"
-  sh -c 'sh "$0" start >"$1.cut.log" 2>&1 && : >"$1.started"; exec sleep 600' "$0" "$WINEPREFIX" &
-  stand_in=$!
-  for _ in $(seq 600); do
-    if [ "$when" = started ]; then
-      [ ! -f "$WINEPREFIX.started" ] || break
-    else
-      [ -z "$(servers)" ] || break
-    fi
-    kill -0 "$stand_in" 2>/dev/null || { cat "$WINEPREFIX.cut.log"; fail cut "'start' stopped ($when)"; }
-    sleep 0.5
-  done
-  [ -n "$(servers)" ] || { cat "$WINEPREFIX.cut.log"; fail cut "no server was up to cut short ($when)"; }
-  starter=$(pgrep -P "$stand_in")
-  kill -KILL "$stand_in"
-  for _ in $(seq 60); do
-    [ -n "$(servers)" ] || break
-    sleep 1
-  done
-  left=$(servers)
-  # 'start', cut off from its parent, ends by itself: it is waited for, and a prefix whose
-  # making was cut short goes with it.
-  for p in $starter; do
-    while kill -0 "$p" 2>/dev/null; do sleep 1; done
-  done
-  [ "$when" = started ] || rm -rf "$WINEPREFIX"
-  [ -z "$left" ] || fail cut "a Wine server of the prefix outlived a run cut short ($when) by a minute"
-  echo "PASS cut ($when): no Wine server of the prefix a minute after the run was cut short"
-  ;;
-calls)
-  objdump=$2 program=$3 trace=$4
-  size=$("$objdump" -p "$program" | sed -n 's/^SizeOfImage[[:space:]]*//p')
-  # The program's process, and where the program and msvcrt.dll were loaded in it: other Wine
-  # processes may be in the trace too, and load at the same address.
-  name=$(basename "$program")
-  loaded=$(grep -F "\\\\$name\" at " "$trace" | head -n 1)
-  [ -n "$loaded" ] || fail calls "no '$name' loaded in the trace"
-  at() { sed -n 's/.*" at \([0-9A-Fa-f]*\):.*/\1/p'; }
-  pid=${loaded%%:*}
-  base=$(echo "$loaded" | at)
-  crt=$(grep "^$pid:.*Loaded L\".*\\\\msvcrt\.dll\" at " "$trace" | at)
-  # msvcrt's standard output stream is the second FILE (32 bytes each) of its export _iob,
-  # read off the 32-bit msvcrt.dll in the prefix.
-  for dll in "$WINEPREFIX"/drive_c/windows/syswow64/msvcrt.dll "$WINEPREFIX"/drive_c/windows/system32/msvcrt.dll; do
-    [ -f "$dll" ] && break
-  done
-  exports=$("$objdump" -p "$dll")
-  # binutils 2.40 lists a name as "[ 429] _iob", 2.44 as "[ 429] +base[ 430]  01ad _iob".
-  ordinal=$(echo "$exports" | sed -En 's/^[[:space:]]*\[ *([0-9]+)\]( \+base\[ *[0-9]+\] +[0-9a-f]+)? _iob$/\1/p')
-  rva=$(echo "$exports" | sed -n "s/^[[:space:]]*\[ *$ordinal\] +base\[ *[0-9]*\] *\([0-9a-f]*\) Export RVA.*/\1/p")
-  [ -n "$crt" ] && [ -n "$rva" ] || fail calls "msvcrt.dll's _iob not found"
-  # Addresses as 8 lower-case hex digits, as Wine prints them, so that awk compares them as
-  # strings.
-  low=$(printf %08x "$((0x$base))")
-  high=$(printf %08x "$((0x$base + 0x$size))")
-  stdout_stream=$(printf %08x "$((0x$crt + 0x$rva + 0x20))")
-  # Lines are pid:tid:Call DLL.Function(arguments) ret=address. Kept: the calls from the
-  # program's image, each followed by what it breaks, if anything. Standard output's handle
-  # is what GetStdHandle(STD_OUTPUT_HANDLE) returned in the process, whoever asked.
-  LC_ALL=C awk -v pid="$pid" -v low="$low" -v high="$high" -v stream="$stdout_stream" '
-    function last(args) { sub(/\)$/, "", args); sub(/.*,/, "", args); return args }
-    function first(args) { sub(/^[^(]*\(/, "", args); sub(/[,)].*/, "", args); return args }
-    index($0, pid ":") != 1 { next }
-    function thread(line) { sub(/:(Call|Ret) .*/, "", line); return line }
-    /:Call KERNEL32\.GetStdHandle\(fffffff5\)/ && asked == "" { asked = thread($0); next }
-    /:Ret  KERNEL32\.GetStdHandle\(\)/ && thread($0) == asked && handle == "" {
-      handle = $0; sub(/.*retval=/, "", handle); sub(/ .*/, "", handle); next
-    }
-    !/:Call / { next }
-    {
-      ret = $0; sub(/.* ret=/, "", ret)
-      if (length(ret) != 8 || ret < low || ret >= high) next
-      call = $0; sub(/^[^ ]*:Call /, "", call); sub(/ ret=[0-9a-f]*$/, "", call)
-      fn = call; sub(/\(.*/, "", fn); sub(/.*\./, "", fn)
-      why = ""
-      if (fn ~ /^(Nt)?WriteFile(Ex|Gather)?$|^WriteConsole(Output)?[AW]?$/ && first(call) != handle)
-        why = "a write to a handle other than standard output (" handle ")"
-      else if (fn == "_write" && first(call) != "00000001")
-        why = "a write to a descriptor other than 1"
-      else if (fn ~ /^(_?fwrite(_nolock)?|fputw?s|_?fputw?c(_nolock)?|putw?c)$/ && last(call) != stream)
-        why = "a write to a stream other than stdout (" stream ")"
-      else if (fn ~ /^v?fw?printf(_s)?$/ && first(call) != stream)
-        why = "a write to a stream other than stdout (" stream ")"
-      print call (why == "" ? "" : "   <- " why)
-    }' "$trace" >"$trace.calls"
-  [ -s "$trace.calls" ] || fail calls "the trace holds no call from the program's image"
-  file='(CreateFile[AW2]?|OpenFile|_lopen|_lcreat|Nt(Create|Open|Delete)File|_w?fopen(_s)?|fopen(_s)?'
-  file=$file'|_w?fsopen|_w?freopen|freopen|_w?sopen(_s)?|_w?open|_w?creat|tmpfile|DeleteFile[AW]'
-  file=$file'|(Create|Remove)Directory(Ex)?[AW]|_w?mkdir|_w?rmdir|_w?unlink|_w?remove|remove|_w?rename|rename'
-  file=$file'|(Move|Copy|Replace)File(Ex|WithProgress)?[AW]|Create(Hard|Symbolic)Link[AW]|FindFirstFile(Ex)?[AW]'
-  file=$file'|_w?findfirst|SetFileInformationByHandle|NtSetInformationFile)'
-  read='((Nt)?ReadFile(Ex|Scatter)?|ReadConsole(Input)?[AW]?|PeekConsoleInput[AW]|_read|fread|fgetw?c|getw?c'
-  read=$read'|_getw?c_nolock|fgetw?s|getw?char|_?getws|gets|f?w?scanf|_getw?ch|_getw?che|_kbhit)'
-  start='(Create(Remote)?Thread(Ex)?|_beginthread(ex)?|NtCreateThread(Ex)?|NtCreate(User)?Process(Ex)?'
-  start=$start'|RtlCreateUserThread|CreateProcess(AsUser|WithLogon)?[AW]|WinExec|ShellExecute(Ex)?[AW]|_w?system'
-  start=$start'|_w?spawn[lv]p?e?|_w?exec[lv]p?e?|_w?popen|QueueUserWorkItem|CreateThreadpool(Work|Timer|Wait)'
-  start=$start'|TrySubmitThreadpoolCallback|perror|_cw?printf|_putw?ch)'
-  broken=$(grep -E "^[A-Za-z0-9_]+\.($file|$read|$start)\(|   <- " "$trace.calls")
-  [ -z "$broken" ] || fail calls "calls it must not make:
-$broken"
-  echo "PASS calls ($WINEARCH): $(wc -l <"$trace.calls") calls from the program, to" \
-    "$(sed 's/(.*//' "$trace.calls" | sort -u | wc -l) functions, none it must not make"
-  ;;
+alive) alive "$2" ;;
+run) shift; wine "$@" ;;
 *) echo "unknown action: $1"; exit 2 ;;
 esac

@@ -54,7 +54,7 @@ function(wine_prefix kind)
   set(hows making started)
   foreach(when how IN ZIP_LISTS whens hows)
     if(kind STREQUAL "win32")
-      add_test(NAME wine-cut-short-${when} COMMAND sh "${here}/wine.sh" cut ${how})
+      add_test(NAME wine-cut-short-${when} COMMAND sh "${here}/cut-short.sh" ${how})
       set_tests_properties(wine-cut-short-${when} PROPERTIES TIMEOUT 600 ENVIRONMENT
         "WINEPREFIX=${work}/wine-cut-${how};WINEARCH=win32;${wine_env}")
     endif()
