@@ -19,18 +19,22 @@ if(NOT dlls STREQUAL expected)
   message(SEND_ERROR "FAIL: imports [${dlls}], expected [${expected}]")
 endif()
 
+# holds(<text> <what> <string>...): each string is in the text, what the check read of the file.
+function(holds text what)
+  foreach(want IN LISTS ARGN)
+    string(FIND "${text}" "${want}" at)
+    if(at EQUAL -1)
+      message(SEND_ERROR "FAIL: no '${want}' in ${what} of ${PROGRAM}:\n${text}")
+    endif()
+  endforeach()
+endfunction()
 execute_process(COMMAND "${WINDRES}" -i "${PROGRAM}" -O rc OUTPUT_VARIABLE resource
   COMMAND_ERROR_IS_FATAL ANY)
 string(REPLACE "." ", " numbers "${VERSION}")
-foreach(want "FILEVERSION ${numbers}, 0" "PRODUCTVERSION ${numbers}, 0"
-    "\"FileDescription\", \"${DESCRIPTION}\"" "\"ProductName\", \"hello\""
-    "\"FileVersion\", \"${VERSION}\"" "\"ProductVersion\", \"${VERSION}\""
-    "\"OriginalFilename\", \"hello.exe\"")
-  string(FIND "${resource}" "${want}" at)
-  if(at EQUAL -1)
-    message(SEND_ERROR "FAIL: no '${want}' in the version resource of ${PROGRAM}:\n${resource}")
-  endif()
-endforeach()
+holds("${resource}" "the version resource" "FILEVERSION ${numbers}, 0" "PRODUCTVERSION ${numbers}, 0"
+  "\"FileDescription\", \"${DESCRIPTION}\"" "\"ProductName\", \"hello\""
+  "\"FileVersion\", \"${VERSION}\"" "\"ProductVersion\", \"${VERSION}\""
+  "\"OriginalFilename\", \"hello.exe\"")
 
 # The manifest, as windres prints it: one quoted string a line, quotes doubled.
 if(NOT resource MATCHES "\n1 24 /[*] RT_MANIFEST [*]/\nBEGIN\n(.*)\nEND")
@@ -45,16 +49,11 @@ foreach(line IN LISTS lines)
   string(REPLACE "\\n" "\n" line "${line}")
   string(APPEND manifest "${line}")
 endforeach()
-foreach(want "<requestedExecutionLevel level=\"asInvoker\" uiAccess=\"false\"/>"
-    "processorArchitecture=\"x86\"" "version=\"${VERSION}.0\""
-    e2011457-1546-43c5-a5fe-008deee3d3f0 35138b9a-5d96-4fbd-8e2d-a2440225f93a
-    4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38 1f676c76-80e1-4239-95bb-83d0f6d0da78
-    8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a)
-  string(FIND "${manifest}" "${want}" at)
-  if(at EQUAL -1)
-    message(SEND_ERROR "FAIL: no '${want}' in the manifest of ${PROGRAM}:\n${manifest}")
-  endif()
-endforeach()
+holds("${manifest}" "the manifest" "<requestedExecutionLevel level=\"asInvoker\" uiAccess=\"false\"/>"
+  "processorArchitecture=\"x86\"" "version=\"${VERSION}.0\""
+  e2011457-1546-43c5-a5fe-008deee3d3f0 35138b9a-5d96-4fbd-8e2d-a2440225f93a
+  4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38 1f676c76-80e1-4239-95bb-83d0f6d0da78
+  8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a)
 foreach(unwanted activeCodePage longPathAware)
   string(FIND "${manifest}" "${unwanted}" at)
   if(NOT at EQUAL -1)
