@@ -21,13 +21,19 @@ row() { echo "$*"; }
 [ "$1" != --list ] || { table; exit 0; }
 cases=$1
 shift
+# The cases run at once, each in a folder of its own, as some wait for a program that never ends.
+out=$(mktemp -d -t hello-fault.XXXXXX) || exit 1
+trap 'rm -rf "$out"' EXIT
+for case in $cases; do
+  { sh "$(dirname "$0")/program.sh" "$case" "$@" >"$out/$case"; echo $? >"$out/$case.status"; } &
+done
+wait
 passed=""
 for case in $cases; do
-  verdict=$(sh "$(dirname "$0")/program.sh" "$case" "$@")
-  case $? in
+  case $(cat "$out/$case.status") in
   0) passed="$passed $case" ;;
-  1) echo "caught by $case: ${verdict#FAIL $case: }" | head -n 3 ;;
-  *) printf '%s\nFAIL %s did not run\n' "$verdict" "$case"; exit 1 ;;
+  1) sed "1s/^FAIL $case: /caught by $case: /; 3q" "$out/$case" ;;
+  *) cat "$out/$case"; echo "FAIL $case did not run"; exit 1 ;;
   esac
 done
 [ -z "$passed" ] || { echo "FAIL these cases pass the faulty program:$passed"; exit 1; }
