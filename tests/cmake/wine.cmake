@@ -16,7 +16,7 @@ if(route MATCHES "^skipped: (.*)")
   set(cannot_run_win32 "${CMAKE_MATCH_1}")
 endif()
 set(cannot_run_win64 "${cannot_run_win32}")
-if(NOT cannot_run_win64)
+if(NOT cannot_run_win64 AND NOT WINE64)
   missing(cannot_run_win64 wine64)
 endif()
 # Each prefix lives in the build tree, with Wine's diagnostics off, so that nothing of Wine's
