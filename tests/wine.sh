@@ -1,66 +1,44 @@
 #!/bin/sh
-# Chooses how Wine runs here, starts and stops the Wine server of the prefix that WINEPREFIX
-# names (of the kind WINEARCH names), and runs commands under Wine.
-#
-#   wine.sh route   how Wine's 32-bit side can run here, which configure asks once: "native",
-#                   "native-plain" (without a namespace of its own), "qemu <version>", or
-#                   "skipped: <what is missing>"; the tests get the answer as HELLO_WINE_RUN
-#   wine.sh start   make the prefix if need be, start its server and services, and leave a
-#                   watcher that ends the server once the CTest run that started it has gone
-#   wine.sh stop    end this run's watcher and the server
-#   wine.sh run COMMAND...
-#                   run a Wine command the way that 'route' chose
-#   wine.sh alive PID
-#                   whether the process runs; a zombie, ended but not reaped (as orphans are
-#                   not, where CTest is the first process of a PID namespace), does not
-#
-# Wine's 32-bit side (its loader for 32-bit programs, in a 32-bit prefix and under WoW64 alike)
-# is a 32-bit x86 Linux program. Where the host runs such programs, it runs natively. Where the
-# host does not (a kernel without IA-32 emulation, or a host that is not x86), or where
-# HELLO_WINE_ROUTE is "qemu", it runs under qemu-i386 (HELLO_QEMU_I386, of the qemu-user
-# version that the tools table asks for), registered as their handler in a binfmt_misc that
-# only Wine's own namespace sees. Nothing system-wide is registered or changed.
+# Wine for the tests, in the prefix that WINEPREFIX names, of the kind that WINEARCH names:
+#   wine.sh route          how Wine's 32-bit side can run here, which configure asks once: "native",
+#                          "native-plain" (without a namespace of its own), "qemu <version>", or
+#                          "skipped: <what is missing>"; the tests get the answer as HELLO_WINE_RUN
+#   wine.sh start          make the prefix if need be, start its server and services, and leave a
+#                          watcher that ends the server once the CTest run that started it has gone
+#   wine.sh stop           end this run's watcher and the server
+#   wine.sh run COMMAND... run a Wine command the way that 'route' chose
+#   wine.sh alive PID      whether the process runs; a zombie, ended but not reaped (as orphans are
+#                          not, where CTest is the first process of a PID namespace), does not
 set -u
 tools=$(dirname "$0")/../cmake/tools.sh
 fail() { echo "FAIL $1 (${WINEARCH-}): $2"; exit 1; }
 skip() { echo "skipped: $*"; exit 0; }
 
-# The ELF header of a 32-bit x86 program, executable (type 2) or position-independent (type 3),
-# whatever its OS ABI: the bytes to match, and the bits of each that count.
+# A 32-bit x86 ELF header, executable or position-independent, any OS ABI; and the bits that count.
 elf_i386='\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00'
 elf_i386_mask='\xff\xff\xff\xff\xff\xff\xff\x00\x00\x00\x00\x00\x00\x00\x00\x00\xfe\xff\xff\xff'
 
-# isolate QEMU COMMAND...: the command in a user and mount namespace of its own, where /tmp is
-# this run's folder for temporary files, TMPDIR, in the build tree: Wine's server keeps its
-# sockets in /tmp, and the command does not get TMPDIR, as Debian 13's server fails whenever it
-# is set. With QEMU, the namespace's own binfmt_misc hands 32-bit x86 programs to that
-# qemu-i386, which it opens as it registers it (flag F). The command runs one user namespace
-# further in, as this user again, with no privilege, and leaves no core file: under qemu, Debian
-# 13's Wine loses two of its driver hosts (winedevice.exe) to a segmentation fault as a 32-bit
-# prefix starts, which a console program does not need. Status 125: no such namespace.
+# isolate QEMU COMMAND...: the command in a user and mount namespace of its own, whose /tmp is TMPDIR,
+# this run's folder in the build tree: Wine's server keeps its sockets in /tmp, and the command does
+# not get TMPDIR, as Debian 13's server fails whenever it is set. With QEMU, the namespace's own
+# binfmt_misc hands 32-bit x86 programs to that qemu-i386, opened as it is registered (flag F). The
+# command runs one user namespace further in, as this user again, unprivileged, and leaves no core
+# file: under qemu, Debian 13's Wine loses two driver hosts (winedevice.exe) to a segmentation fault
+# as a 32-bit prefix starts, which a console program does not need. Status 125: no such namespace.
 isolate() {
   unshare --user --map-root-user --mount sh -c '
-    uid=$1 gid=$2 tmp=$3 elf=$4 mask=$5 qemu=$6 fs=/proc/sys/fs/binfmt_misc
-    shift 6
-    ulimit -c 0
+    uid=$1 gid=$2 tmp=$3 elf=$4 mask=$5 qemu=$6 fs=/proc/sys/fs/binfmt_misc; shift 6; ulimit -c 0
     # A build tree under /tmp stays where it is: its first folder there is bound back in.
-    case $tmp in
-    /tmp/*/*)
-      top=${tmp#/tmp/}
-      top=${top%%/*}
-      mkdir -p "$tmp/$top" && mount --rbind "/tmp/$top" "$tmp/$top" 2>/dev/null || exit 125
-      ;;
+    case $tmp in /tmp/*/*) top=${tmp#/tmp/}; top=${top%%/*}
+      mkdir -p "$tmp/$top" && mount --rbind "/tmp/$top" "$tmp/$top" 2>/dev/null || exit 125 ;;
     esac
     mount --rbind "$tmp" /tmp 2>/dev/null || exit 125
-    if [ -n "$qemu" ]; then
-      mount -t binfmt_misc binfmt_misc "$fs" 2>/dev/null &&
-        printf "%s" ":hello-i386:M::$elf:$mask:$qemu:F" >"$fs/register" 2>/dev/null || exit 125
-    fi
+    [ -z "$qemu" ] || { mount -t binfmt_misc binfmt_misc "$fs" &&
+      printf "%s" ":hello-i386:M::$elf:$mask:$qemu:F" >"$fs/register"; } 2>/dev/null || exit 125
     exec unshare --user --map-user="$uid" --map-group="$gid" -- env -u TMPDIR "$@"' \
     sh "$(id -u)" "$(id -g)" "$TMPDIR" "$elf_i386" "$elf_i386_mask" "$@"
 }
 
-# wine COMMAND...: the command, run as 'route' chose.
 wine() {
   case ${HELLO_WINE_RUN-} in
   native) isolate "" "$@" ;;
@@ -70,36 +48,27 @@ wine() {
   esac
 }
 
-# route: how Wine runs here, or a skip that says what is missing. Where the host runs 32-bit
-# x86 programs, Wine runs natively: in a namespace of its own, or where user namespaces are
-# refused, as it is, if its server bears TMPDIR. Elsewhere, or where HELLO_WINE_ROUTE is
-# "qemu", Wine's 32-bit side runs under qemu-i386.
+# Wine's 32-bit side (its loader for 32-bit programs, in a 32-bit prefix and under WoW64 alike) is a
+# 32-bit x86 Linux program. Where the host runs those, Wine runs natively: in a namespace of its own,
+# or where user namespaces are refused, as it is, if its server bears TMPDIR. Elsewhere (a kernel
+# without IA-32 emulation, a host that is not x86), or with HELLO_WINE_ROUTE=qemu, under qemu-i386,
+# registered in a binfmt_misc that only Wine's own namespace sees: nothing system-wide changes.
 route() {
-  loader=/usr/lib/wine/wine
-  [ -x "$loader" ] || skip "Wine's 32-bit side is not installed ($(sh "$tools" hint wine))"
-  if [ "$HELLO_WINE_ROUTE" != qemu ] && "$loader" --version >/dev/null 2>&1; then
-    if isolate "" true 2>/dev/null; then
-      echo native
-      return
-    fi
+  [ -x /usr/lib/wine/wine ] || skip "Wine's 32-bit side is not installed ($(sh "$tools" hint wine))"
+  if [ "$HELLO_WINE_ROUTE" != qemu ] && /usr/lib/wine/wine --version >/dev/null 2>&1; then
+    isolate "" true 2>/dev/null && { echo native; return; }
     probe=$TMPDIR/wine-probe
     mkdir -p "$probe" && WINEPREFIX=$probe LIBC_FATAL_STDERR_=1 wineserver -k >/dev/null 2>&1
-    status=$?
-    rm -rf "$probe"
-    [ "$status" -lt 128 ] || skip "this Wine's server fails whenever TMPDIR is set, and running" \
-      "it with a /tmp of its own needs user namespaces, which are refused here"
-    echo native-plain
-    return
+    status=$?; rm -rf "$probe"
+    [ "$status" -lt 128 ] && { echo native-plain; return; }
+    skip "this Wine's server fails whenever TMPDIR is set, and running it with a /tmp of its own" \
+      "needs user namespaces, which are refused here"
   fi
-  need="this host cannot run Wine's 32-bit side, and running it under qemu-i386 needs"
-  [ "$HELLO_WINE_ROUTE" != qemu ] || need="running Wine's 32-bit side under qemu-i386 needs"
-  least=$(sh "$tools" version qemu)
-  least=${least#*:}
-  hint=$(sh "$tools" hint qemu)
-  backports=$(. /etc/os-release && echo "${VERSION_CODENAME:-<release>}-backports")
-  hint="$hint; where the release has an older one, from its backports: $(echo "$hint" |
-    sed "s/apt-get install/& -t $backports/")"
-  need="$need qemu-user ${least%%[.-]*} or later"
+  least=$(sh "$tools" version qemu | cut -d: -f2-)
+  need="running Wine's 32-bit side under qemu-i386 needs qemu-user ${least%%[.-]*} or later"
+  [ "$HELLO_WINE_ROUTE" = qemu ] || need="this host cannot run Wine's 32-bit side, and $need"
+  hint=$(. /etc/os-release && h=$(sh "$tools" hint qemu) && echo "$h; where the release has an older one," \
+    "from its backports: ${h%install *}install -t ${VERSION_CODENAME:-<release>}-backports ${h#*install }")
   [ -x "$HELLO_QEMU_I386" ] || skip "$need, which is not installed ($hint)"
   version=$("$HELLO_QEMU_I386" --version | sed -n '1s/^qemu-i386 version \([0-9.]*\).*/\1/p')
   dpkg --compare-versions "${version:-0}" ge "$least" ||
@@ -115,8 +84,7 @@ alive() { stat=$(cat "/proc/$1/stat" 2>/dev/null) && case ${stat##*) } in [ZX]*)
 # A server left over from a run cut short makes 'wineserver -p' refuse to start: any server of
 # this prefix is ended, and waited for a minute at most; its watcher first, lest it end the next.
 stop() {
-  kill "$(cat "$WINEPREFIX.watcher" 2>/dev/null)" 2>/dev/null
-  rm -f "$WINEPREFIX.watcher"
+  kill "$(cat "$WINEPREFIX.watcher" 2>/dev/null)" 2>/dev/null; rm -f "$WINEPREFIX.watcher"
   wine wineserver -k >/dev/null 2>&1
   timeout -k 5 60 sh "$0" run wineserver -w || fail stop "the server did not end within a minute"
 }
@@ -130,24 +98,19 @@ start)
   stop
   [ -f "$WINEPREFIX/.complete" ] || rm -rf "$WINEPREFIX"
   mkdir -p "$WINEPREFIX" || exit 1
-  # A run cut short never reaches 'stop'. The watcher, in a session of its own so that what
-  # ends the run does not end it too, checks each second (for a day at most) that CTest, this
-  # script's parent, is there; once it has gone, it ends this prefix's server, again each second
-  # while this script runs (making a prefix takes a while, and may start the server again; 600
-  # times at most), and once more. It starts before the server, so no server is up without it.
-  setsid sh -c 'echo $$ >"$1"
-    i=0; while [ $((i += 1)) -le 86400 ] && sh "$4" alive "$2"; do sleep 1; done
+  # A run cut short never reaches 'stop': the watcher, in a session of its own lest what ends the run
+  # end it too, waits for CTest, this script's parent, to go (a day at most), then ends the server each
+  # second while this script runs, as making a prefix may start it again (600 times at most), and once
+  # more. It starts before the server, so that no server is up without it.
+  setsid sh -c 'echo $$ >"$1"; i=0; while [ $((i += 1)) -le 86400 ] && sh "$4" alive "$2"; do sleep 1; done
     i=0; while [ $((i += 1)) -le 600 ] && sh "$4" alive "$3"; do sh "$4" run wineserver -k; sleep 1; done
-    rm -f "$1"; sh "$4" run wineserver -k' sh "$WINEPREFIX.watcher" "$PPID" "$$" "$0" \
-    </dev/null >/dev/null 2>&1 &
-  # The server is started apart, with its output in a log: one started by a test would
-  # inherit that test's output pipe and hold it open until CTest gave up waiting.
+    rm -f "$1"; sh "$4" run wineserver -k' sh "$WINEPREFIX.watcher" "$PPID" "$$" "$0" </dev/null >/dev/null 2>&1 &
+  # The server is started apart, with its output in a log: one started by a test would inherit
+  # that test's output pipe and hold it open until CTest gave up waiting.
   { wine wineserver -p && wine wineboot -i; } >"$log" 2>&1 || { cat "$log"; fail start "Wine did not start"; }
   : >"$WINEPREFIX/.complete"
-  how=natively
-  case $HELLO_WINE_RUN in qemu*) how="under qemu-i386 ${HELLO_WINE_RUN#qemu }" ;; esac
-  # Only a 64-bit prefix has a folder for 32-bit programs beside its own.
-  kind=win32 && [ ! -d "$WINEPREFIX/drive_c/windows/syswow64" ] || kind=win64
+  case $HELLO_WINE_RUN in qemu*) how="under qemu-i386 ${HELLO_WINE_RUN#qemu }" ;; *) how=natively ;; esac
+  kind=win32 && [ ! -d "$WINEPREFIX/drive_c/windows/syswow64" ] || kind=win64  # only a 64-bit one has it
   echo "PASS start ($WINEARCH): server up, prefix $kind, Wine's 32-bit side runs $how"
   ;;
 stop) stop ;;
