@@ -57,7 +57,7 @@ route() {
   [ -x /usr/lib/wine/wine ] || skip "Wine's 32-bit side is not installed ($(sh "$tools" hint wine))"
   if [ "$HELLO_WINE_ROUTE" != qemu ] && /usr/lib/wine/wine --version >/dev/null 2>&1; then
     isolate "" true 2>/dev/null && { echo native; return; }
-    probe=$TMPDIR/wine-probe
+    probe=$TMPDIR/hello-wine-probe
     mkdir -p "$probe" && WINEPREFIX=$probe LIBC_FATAL_STDERR_=1 wineserver -k >/dev/null 2>&1
     status=$?; rm -rf "$probe"
     [ "$status" -lt 128 ] && { echo native-plain; return; }
@@ -73,9 +73,9 @@ route() {
   version=$("$HELLO_QEMU_I386" --version | sed -n '1s/^qemu-i386 version \([0-9.]*\).*/\1/p')
   dpkg --compare-versions "${version:-0}" ge "$least" ||
     skip "$need, and this is ${version:-an unknown version} ($hint)"
-  unshare --user true 2>/dev/null || skip "$need user namespaces, which are refused here"
+  unshare --user true 2>/dev/null || skip "$need, and user namespaces, which are refused here"
   isolate "$HELLO_QEMU_I386" true 2>/dev/null ||
-    skip "$need a binfmt_misc of a user namespace's own (Linux 6.7 or later)"
+    skip "$need, and a binfmt_misc of a user namespace's own (Linux 6.7 or later)"
   echo "qemu $version"
 }
 
