@@ -17,7 +17,7 @@ row stdin       open-input terminal console calls
 row status      no-arguments through-a-pipe closed full console
 }
 set -u
-row() { echo "$*"; }
+row() { [ $# -ge 2 ] || { echo "faults.sh: the row '$*' names no case" >&2; exit 2; }; echo "$*"; }
 [ "$1" != --list ] || { table; exit 0; }
 cases=$1
 shift
