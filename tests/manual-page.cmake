@@ -2,9 +2,9 @@
 #
 #   cmake -DPAGE=<hello.1> -P manual-page.cmake
 include("${CMAKE_CURRENT_LIST_DIR}/check.cmake")
-run(warnings groff -mandoc -ww -z "${PAGE}")
-if(warnings)
-  fail("groff warns:\n${warnings}")
+run(groff groff -mandoc -ww -z "${PAGE}")
+if(groff_errors)
+  fail("groff warns:\n${groff_errors}")
 endif()
 set(ENV{MANPAGER} cat)
 set(ENV{MANWIDTH} 80)
