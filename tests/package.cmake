@@ -5,10 +5,11 @@
 #
 # Its entries are exactly <name>/ and then <name>/<entries> and the notes under share/doc/hello,
 # in sorted order; every folder is rwxr-xr-x; owner and group are 0; the program is stripped,
-# the same bytes as a stripped install's; sha256sum -c accepts the checksum file. Its bill of
-# materials names installed Debian packages by their exact versions, among them those that own
-# the runtime files the compiler names (its start file and libgcc), and the package holds each
-# one's copyright file and the licence texts as this system has them.
+# the same bytes as a stripped install's, so that a download can be checked by rebuilding it;
+# sha256sum -c accepts the checksum file. Its bill of materials names installed Debian packages
+# by their exact versions, among them those that own the runtime files the compiler names (its
+# start file and libgcc), and the package holds each one's copyright file and the licence texts
+# as this system has them.
 include("${CMAKE_CURRENT_LIST_DIR}/check.cmake")
 file(REMOVE_RECURSE "${WORK}")
 run(out "${CMAKE_CPACK_COMMAND}" --config "${BUILD}/CPackConfig.cmake" ${cpack_config} -B "${WORK}")
@@ -16,10 +17,8 @@ file(GLOB packages RELATIVE "${WORK}" "${WORK}/*.tar.gz" "${WORK}/*.zip")
 if(NOT packages MATCHES "^${NAME}\\.(tar\\.gz|zip)$")
   fail("cpack made [${packages}], expected ${NAME}.tar.gz or .zip")
 endif()
-set(package "${WORK}/${packages}")
 set(top "${WORK}/unpacked/${NAME}")
-file(MAKE_DIRECTORY "${WORK}/unpacked")
-run(out "${CMAKE_COMMAND}" -E chdir "${WORK}/unpacked" "${CMAKE_COMMAND}" -E tar xf "${package}")
+file(ARCHIVE_EXTRACT INPUT "${WORK}/${packages}" DESTINATION "${WORK}/unpacked")
 
 set(doc "share/doc/hello")
 file(READ "${top}/${doc}/bom.cdx.json" bom)
@@ -32,27 +31,22 @@ foreach(name version arch IN ZIP_LISTS listed versions archs)
     fail("the bill lists ${name}:${arch} ${version}, which dpkg has as [${dpkg}]")
   endif()
 endforeach()
+set(start crti.o)
 if(PROGRAM MATCHES "[.]exe$")
   set(start crt2.o)
-else()
-  set(start crti.o)
 endif()
-run(start "${CXX}" -print-file-name=${start})
-run(libgcc "${CXX}" -print-libgcc-file-name)
-foreach(file "${start}" "${libgcc}")
+foreach(ask -print-file-name=${start} -print-libgcc-file-name)
+  run(file "${CXX}" ${ask})
   file(REAL_PATH "${file}" file)
   run(owners dpkg-query --search "${file}")
-  string(REGEX REPLACE ": [^\n]*$" "" owners "${owners}")
-  string(REPLACE ", " ";" owners "${owners}")
-  list(TRANSFORM owners REPLACE ":.*" "")
-  foreach(owner IN LISTS owners)
-    if(NOT owner IN_LIST listed)
-      fail("the bill lists [${listed}], without ${owner}, which owns ${file}")
-    endif()
-  endforeach()
+  # dpkg-query prints "<package>:<architecture>, ...: <file>".
+  string(REGEX REPLACE "(:[^ ,]+)?(, |: /.*)" ";" owners "${owners}")
+  list(REMOVE_ITEM owners ${listed})
+  if(owners)
+    fail("the bill lists [${listed}], without ${owners}, which own ${file}")
+  endif()
 endforeach()
 
-# Each copy in the package is the system's file.
 function(same copy original)
   execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files "${copy}" "${original}" RESULT_VARIABLE differ)
   if(differ)
@@ -73,42 +67,24 @@ foreach(name IN LISTS texts)
   list(APPEND notices "${doc}/licenses/${name}")
 endforeach()
 
-run(listing "${CMAKE_COMMAND}" -E tar tvf "${package}")
-string(REPLACE "\n" ";" listing "${listing}")
-set(want "${NAME}/")
-foreach(entry IN LISTS ENTRIES notices ITEMS share/ share/doc/)
-  list(APPEND want "${NAME}/${entry}")
-endforeach()
+run(listing "${CMAKE_COMMAND}" -E tar tvf "${WORK}/${packages}")
+string(REGEX REPLACE "(^|\n)([-l][^ ]+|drwxr-xr-x) +[0-9]+ +0 +0 [^\n]* ([^ \n]+)" "\\1\\3" got "${listing}")
+string(REPLACE "\n" ";" got "${got}")
+set(want "" ${ENTRIES} ${notices} share/ share/doc/)  # "" is <name>/ itself
+list(TRANSFORM want PREPEND "${NAME}/")
 list(REMOVE_DUPLICATES want)
 list(SORT want)
-set(got "")
-foreach(line IN LISTS listing)
-  if(NOT line MATCHES "^([-dl][-rwxsStT]+) +[0-9]+ +([^ ]+) +([^ ]+) +[0-9]+ .* ([^ ]+)$")
-    fail("cannot read the line [${line}]")
-  endif()
-  set(mode "${CMAKE_MATCH_1}")
-  set(owner "${CMAKE_MATCH_2}/${CMAKE_MATCH_3}")
-  set(entry "${CMAKE_MATCH_4}")
-  list(APPEND got "${entry}")
-  if(NOT owner STREQUAL "0/0")
-    fail("${entry} belongs to ${owner}, expected 0/0")
-  endif()
-  if(mode MATCHES "^d" AND NOT mode STREQUAL "drwxr-xr-x")
-    fail("the folder ${entry} is ${mode}, expected drwxr-xr-x")
-  endif()
-endforeach()
 if(NOT got STREQUAL want)
-  string(REPLACE ";" "\n  " got "${got}")
-  string(REPLACE ";" "\n  " want "${want}")
-  fail("the package holds, in this order:\n  ${got}\nexpected:\n  ${want}")
+  list(JOIN got "\n  " got)
+  list(JOIN want "\n  " want)
+  fail("the package holds, in this order (as its whole line, an entry whose owner or group is not "
+    "0, or a folder that is not drwxr-xr-x):\n  ${got}\nexpected:\n  ${want}")
 endif()
 
 run(symbols "${NM}" "${top}/${PROGRAM}")
 if(symbols)
   fail("the packaged ${PROGRAM} has its symbol table: it is not stripped")
 endif()
-# So that a download can be checked by rebuilding it, the packaged program is the same bytes
-# as a stripped install's.
 run(out "${CMAKE_COMMAND}" --install "${BUILD}" ${config} --prefix "${WORK}/strip" --strip)
 same("${top}/${PROGRAM}" "${WORK}/strip/${PROGRAM}")
 run(out "${CMAKE_COMMAND}" -E chdir "${WORK}" sha256sum -c "${packages}.sha256")
