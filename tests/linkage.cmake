@@ -5,30 +5,23 @@
 #
 #   cmake -DREADELF=<readelf> -DNM=<nm> -DPROGRAM=<program> -DSTATIC=<bool> -DFLAGS=<flags>
 #         -P linkage.cmake
-string(REPLACE " " ";" FLAGS "${FLAGS}")
-set(libcxx OFF)
-set(lld OFF)
-foreach(flag IN LISTS FLAGS)
-  if(flag MATCHES "^-stdlib=(.*)")
-    string(COMPARE EQUAL "${CMAKE_MATCH_1}" "libc++" libcxx)
-  elseif(flag MATCHES "^(LINKER:|-Wl,)?-fuse-ld=(.*)")
-    string(REGEX MATCH "^lld" lld "${CMAKE_MATCH_2}")
-  endif()
-endforeach()
+string(REGEX REPLACE ".*[ ;]-stdlib=([^ ;]*).*" "\\1" stdlib ";${FLAGS}")
+string(REGEX REPLACE ".*[ ;](LINKER:|-Wl,)?-fuse-ld=([^ ;]*).*" "\\2" linker ";${FLAGS}")
+string(COMPARE EQUAL "${stdlib}" "libc++" libcxx)
+string(REGEX MATCH "^lld" lld "${linker}")
 set(dynamic ON)
 if(STATIC)
   set(dynamic OFF)
 endif()
 
-# check(<what> <expected> <regex> <command>...): what the command prints of the program matches
-# the regex exactly when the build says it should.
+# check(<what> <expected> <regex> <command>...): the regex matches the command's output exactly when expected.
 function(check what want pattern)
   execute_process(COMMAND ${ARGN} "${PROGRAM}" OUTPUT_VARIABLE text COMMAND_ERROR_IS_FATAL ANY)
   set(got OFF)
-  set(expected OFF)
   if(text MATCHES "${pattern}")
     set(got ON)
   endif()
+  set(expected OFF)
   if(want)
     set(expected ON)
   endif()
