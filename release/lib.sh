@@ -16,6 +16,19 @@ sums() {
   (cd "$1" && find . -maxdepth 1 -type f ! -name SHA256SUMS ! -name SHA256SUMS.asc -printf '%P\n' |
     LC_ALL=C sort | xargs -r -d '\n' sha256sum -- >SHA256SUMS)
 }
+# trust REPO: git from here on trusts the checkout REPO (its full path, as git is given it), which
+# may be another user's (a download's, or a fresh system's copy of one): reading it is safe. The
+# git that serves a clone takes the folders it trusts from settings files alone, so they are in
+# a file of the caller's work folder, in place of the user's and the system's. A clone reads a
+# checkout through its .git, and a linked worktree through its folder in the main repository.
+trust() {
+  local dir
+  export GIT_CONFIG_GLOBAL=$work/gitconfig GIT_CONFIG_NOSYSTEM=1
+  for dir in "$1" "$1/.git"; do git config --global --add safe.directory "$dir"; done
+  if dir=$(git -C "$1" rev-parse --absolute-git-dir 2>/dev/null); then
+    git config --global --add safe.directory "$dir"
+  fi
+}
 # zip_of DIR: the Windows package of the release.
 zip_of() {
   local zips=("$1"/hello-*-win32.zip)
