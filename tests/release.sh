@@ -25,7 +25,7 @@ row other-key            'SHA256SUMS: not signed by the key'                    
 row unlisted-file        'notes.txt: in the folder, but not in SHA256SUMS'               'echo extra >"$1/notes.txt"'
 row stripped-signature   'bin/hello.exe carries no Authenticode signature'               'cp "$work"/built/*.zip "$1/" && resign "$1"'
 row other-source         'x86_64.tar.gz: differs from the rebuild, in: .*bin/hello'      'cp "$work"/other/*x86_64.tar.gz "$1/" && resign "$1"'
-row missing-version      'BUILDINFO: it records zip 9.9-1, which the mirror does not have' 'sed -i "s/^ zip (= .*)/ zip (= 9.9-1)/" "$1/BUILDINFO" && resign "$1"'
+row missing-version      'BUILDINFO: it records zip 9.9-1, which no mirror has'            'sed -i "s/^ zip (= .*)/ zip (= 9.9-1)/" "$1/BUILDINFO" && resign "$1"'
 }
 
 case $1 in
