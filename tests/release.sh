@@ -6,10 +6,9 @@
 #   release.sh verify CASE               release/verify on the signed release, changed as the
 #                                        row of the table below says: it passes the good one,
 #                                        and rejects every other with a message naming the fault
+#   release.sh --list                    the table's cases, one a line
 set -u
 top=$(cd "$(dirname "$0")/.." && pwd)
-work=$WORK
-keys=$work/keys
 fail() { echo "FAIL $*"; exit 1; }
 # resign DIR: SHA256SUMS made again, and signed with the releaser's key, as a releaser's
 # machine that was tampered with would.
@@ -29,6 +28,12 @@ row missing-version      'BUILDINFO: it records zip 9.9-1, which no mirror has' 
 }
 digest() { (cd "$1" && find . -type f -exec sha256sum {} + | LC_ALL=C sort) | sha256sum; }
 
+if [ "${1-}" = --list ]; then
+  row() { [ $# = 3 ] || { echo "release.sh: the row ${1-} has $# columns, not 3" >&2; exit 1; }; echo "$1"; }
+  table; exit
+fi
+work=$WORK
+keys=$work/keys
 case $1 in
 keys)
   # An OpenPGP key in the form 'gpg --export-secret-keys --armor' writes, another one, and a
@@ -73,10 +78,13 @@ sign)
   echo "PASS sign: osslsigncode, sqop and gpg accept the signatures"
   ;;
 wine)
-  # The Windows cases, on the signed hello.exe.
+  # The program's Windows cases ("CASE ON NEEDS" a line), each once, on the signed hello.exe.
+  list=$(sh "$top/tests/program.sh" --list) || fail "tests/program.sh --list failed"
+  cases=$(printf '%s\n' "$list" | awk '($2 == "all" || $2 == "windows") && !seen[$1]++ { print $1 }') &&
+    [ -n "$cases" ] || fail "tests/program.sh --list names no Windows case"
   sh "$top/tests/wine.sh" start || exit 1
   failed=""
-  for case in $(sed -n 's/^row \([^ ]*\) *\(all\|windows\) .*/\1/p' "$top/tests/program.sh"); do
+  for case in $cases; do
     sh "$top/tests/program.sh" "$case" windows sh "$top/tests/wine.sh" run "$HELLO_WINE" "$work/signed-exe/"*/bin/hello.exe ||
       failed="$failed $case"
   done
