@@ -29,6 +29,9 @@ trust() {
     git config --global --add safe.directory "$dir"
   fi
 }
+# unpack ARCHIVE FOLDER: ARCHIVE's files in FOLDER. cmake takes an archive's path in the locale's
+# encoding, and in the C locale opens none whose path is not ASCII, and says nothing.
+unpack() { mkdir -p "$2" && (cd "$2" && LC_ALL=C.UTF-8 cmake -E tar xf "$1"); }
 # zip_of DIR: the Windows package of the release.
 zip_of() {
   local zips=("$1"/hello-*-win32.zip)
@@ -41,7 +44,7 @@ repack() {
   name=$(basename "$zip" .zip)
   work=$(mktemp -d)
   trap 'rm -rf "$work"' RETURN
-  (cd "$work" && cmake -E tar xf "$zip")
+  unpack "$zip" "$work"
   cp "$exe" "$work/$name/bin/hello.exe"
   SOURCE_DATE_EPOCH=$(field "$dir" Commit-Time) cmake "-DFOLDER=$work/$name" "-DARCHIVE=$zip" \
     -P "$top/cmake/archive.cmake"
