@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# What release/build, sign and verify share. Run on its own, 'release/lib.sh repack DIR EXE'
-# writes DIR's Windows zip again with EXE as its hello.exe, as the zip was first written, and
-# DIR's SHA256SUMS again: sign does so with the signed program, and verify in the rebuilt
+# What release/build, sign, verify and rebuild share. Run on its own, 'release/lib.sh repack DIR
+# EXE' writes DIR's Windows zip again with EXE as its hello.exe, as the zip was first written,
+# and DIR's SHA256SUMS again: sign does so with the signed program, and rebuild in the fresh
 # system with the rebuilt program, the published signature attached. 'release/lib.sh sums DIR'
 # writes SHA256SUMS alone.
 set -euo pipefail
