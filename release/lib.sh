@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# What release/build, sign and verify share. Run on its own, 'release/lib.sh repack DIR EXE'
-# writes DIR's Windows zip again with EXE as its hello.exe, as the zip was first written, and
-# DIR's SHA256SUMS again: sign does so with the signed program, and verify in the rebuilt
+# What release/build, sign, verify and rebuild share. Run on its own, 'release/lib.sh repack DIR
+# EXE' writes DIR's Windows zip again with EXE as its hello.exe, as the zip was first written,
+# and DIR's SHA256SUMS again: sign does so with the signed program, and rebuild in the fresh
 # system with the rebuilt program, the published signature attached. 'release/lib.sh sums DIR'
 # writes SHA256SUMS alone.
 set -euo pipefail
@@ -16,6 +16,22 @@ sums() {
   (cd "$1" && find . -maxdepth 1 -type f ! -name SHA256SUMS ! -name SHA256SUMS.asc -printf '%P\n' |
     LC_ALL=C sort | xargs -r -d '\n' sha256sum -- >SHA256SUMS)
 }
+# trust REPO: git from here on trusts the checkout REPO (its full path, as git is given it), which
+# may be another user's (a download's, or a fresh system's copy of one): reading it is safe. The
+# git that serves a clone takes the folders it trusts from settings files alone, so they are in
+# a file of the caller's work folder, in place of the user's and the system's. A clone reads a
+# checkout through its .git, and a linked worktree through its folder in the main repository.
+trust() {
+  local dir
+  export GIT_CONFIG_GLOBAL=$work/gitconfig GIT_CONFIG_NOSYSTEM=1
+  for dir in "$1" "$1/.git"; do git config --global --add safe.directory "$dir"; done
+  if dir=$(git -C "$1" rev-parse --absolute-git-dir 2>/dev/null); then
+    git config --global --add safe.directory "$dir"
+  fi
+}
+# unpack ARCHIVE FOLDER: ARCHIVE's files in FOLDER. cmake takes an archive's path in the locale's
+# encoding, and in the C locale opens none whose path is not ASCII, and says nothing.
+unpack() { mkdir -p "$2" && (cd "$2" && LC_ALL=C.UTF-8 cmake -E tar xf "$1"); }
 # zip_of DIR: the Windows package of the release.
 zip_of() {
   local zips=("$1"/hello-*-win32.zip)
@@ -28,7 +44,7 @@ repack() {
   name=$(basename "$zip" .zip)
   work=$(mktemp -d)
   trap 'rm -rf "$work"' RETURN
-  (cd "$work" && cmake -E tar xf "$zip")
+  unpack "$zip" "$work"
   cp "$exe" "$work/$name/bin/hello.exe"
   SOURCE_DATE_EPOCH=$(field "$dir" Commit-Time) cmake "-DFOLDER=$work/$name" "-DARCHIVE=$zip" \
     -P "$top/cmake/archive.cmake"

@@ -6,10 +6,9 @@
 #   release.sh verify CASE               release/verify on the signed release, changed as the
 #                                        row of the table below says: it passes the good one,
 #                                        and rejects every other with a message naming the fault
+#   release.sh --list                    the table's cases, one a line
 set -u
 top=$(cd "$(dirname "$0")/.." && pwd)
-work=$WORK
-keys=$work/keys
 fail() { echo "FAIL $*"; exit 1; }
 # resign DIR: SHA256SUMS made again, and signed with the releaser's key, as a releaser's
 # machine that was tampered with would.
@@ -19,15 +18,22 @@ zip_exe() { mkdir -p "$2" && (cd "$2" && cmake -E tar xf "$1") && ls "$2"/*/bin/
 table() {
 #   case                 expected message                                               change
 row good                 'every file of .* is signed, listed and rebuilt byte for byte'  :
-row changed-byte         'x86_64.tar.gz: does not match SHA256SUMS'                      'printf x | dd of="$(ls "$1"/*x86_64.tar.gz)" bs=1 seek=100 conv=notrunc 2>/dev/null'
-row changed-sums-line    'SHA256SUMS: not signed by the key'                             'sed -i "1s/^./0/" "$1/SHA256SUMS"'
+row changed-byte         'x86_64.tar.gz: does not match SHA256SUMS'                      'f=$(ls "$1"/*x86_64.tar.gz) && dd if="$f" bs=1 skip=100 count=1 2>/dev/null | tr "\000-\377" "\001-\377\000" | dd of="$f" bs=1 seek=100 conv=notrunc 2>/dev/null'
+row changed-sums-line    'SHA256SUMS: not signed by the key'                             'sed -i "1s/^0/1/;t;1s/^./0/" "$1/SHA256SUMS"'
 row other-key            'SHA256SUMS: not signed by the key'                             'sqop sign "$keys/other.asc" <"$1/SHA256SUMS" >"$1/SHA256SUMS.asc"'
 row unlisted-file        'notes.txt: in the folder, but not in SHA256SUMS'               'echo extra >"$1/notes.txt"'
 row stripped-signature   'bin/hello.exe carries no Authenticode signature'               'cp "$work"/built/*.zip "$1/" && resign "$1"'
 row other-source         'x86_64.tar.gz: differs from the rebuild, in: .*bin/hello'      'cp "$work"/other/*x86_64.tar.gz "$1/" && resign "$1"'
-row missing-version      'BUILDINFO: it records zip 9.9-1, which the mirror does not have' 'sed -i "s/^ zip (= .*)/ zip (= 9.9-1)/" "$1/BUILDINFO" && resign "$1"'
+row missing-version      'BUILDINFO: it records zip 9.9-1, which no mirror has'          'sed -i "s/^ zip (= .*)/ zip (= 9.9-1)/" "$1/BUILDINFO" && resign "$1"'
 }
+digest() { (cd "$1" && find . -type f -exec sha256sum {} + | LC_ALL=C sort) | sha256sum; }
 
+if [ "${1-}" = --list ]; then
+  row() { [ $# = 3 ] || { echo "release.sh: the row ${1-} has $# columns, not 3" >&2; exit 1; }; echo "$1"; }
+  table; exit
+fi
+work=$WORK
+keys=$work/keys
 case $1 in
 keys)
   # An OpenPGP key in the form 'gpg --export-secret-keys --armor' writes, another one, and a
@@ -72,10 +78,13 @@ sign)
   echo "PASS sign: osslsigncode, sqop and gpg accept the signatures"
   ;;
 wine)
-  # The Windows cases, on the signed hello.exe.
+  # The program's Windows cases ("CASE ON NEEDS" a line), each once, on the signed hello.exe.
+  list=$(sh "$top/tests/program.sh" --list) || fail "tests/program.sh --list failed"
+  cases=$(printf '%s\n' "$list" | awk '($2 == "all" || $2 == "windows") && !seen[$1]++ { print $1 }') &&
+    [ -n "$cases" ] || fail "tests/program.sh --list names no Windows case"
   sh "$top/tests/wine.sh" start || exit 1
   failed=""
-  for case in $(sed -n 's/^row \([^ ]*\) *\(all\|windows\) .*/\1/p' "$top/tests/program.sh"); do
+  for case in $cases; do
     sh "$top/tests/program.sh" "$case" windows sh "$top/tests/wine.sh" run "$HELLO_WINE" "$work/signed-exe/"*/bin/hello.exe ||
       failed="$failed $case"
   done
@@ -89,6 +98,7 @@ verify)
     dir=$work/tampered-$1 want=$2 change=$3
     rm -rf "$dir" && cp -R "$work/signed" "$dir" && (set -- "$dir" && eval "$change") ||
       fail "$case: the release was not changed"
+    [ "$case" = good ] || [ "$(digest "$dir")" != "$(digest "$work/signed")" ] || fail "$case: its change left the release as it was"
     # Rows that reach the rebuild with the same record share it.
     "$top/release/verify" "$dir" --signer "$keys/cert.asc" --rebuilt "$work/rebuilt" >"$dir.log" 2>&1
     status=$?
