@@ -42,7 +42,7 @@ repack() {
   local dir=$1 exe=$2 zip work name
   zip=$(zip_of "$dir")
   name=$(basename "$zip" .zip)
-  work=$(mktemp -d)
+  work=$(mktemp -d -t hello-release.XXXXXX)
   trap 'rm -rf "$work"' RETURN
   unpack "$zip" "$work"
   cp "$exe" "$work/$name/bin/hello.exe"
