@@ -74,7 +74,8 @@ foreach(kind IN LISTS kinds)
     endif()
     set_tests_properties(fault-${fault}${suffix} PROPERTIES LABELS faults)
   endforeach()
-  # Each run of the program gets a few seconds, so one that hangs fails its test.
+  # program.sh gives each run of the program a few seconds, so one that hangs fails its test;
+  # this bounds a whole test, a fault's several cases included.
   if(tests)
     set_tests_properties(${tests} PROPERTIES TIMEOUT 180)
   endif()
