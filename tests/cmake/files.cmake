@@ -4,6 +4,8 @@
 # manual page.
 add_test(NAME presets COMMAND ${CMAKE_COMMAND} "-DPRESETS=${PROJECT_SOURCE_DIR}/CMakePresets.json"
   -P "${here}/presets.cmake")
+add_test(NAME readme COMMAND ${CMAKE_COMMAND} "-DREADME=${PROJECT_SOURCE_DIR}/README.md"
+  "-DTOOLS=${PROJECT_SOURCE_DIR}/cmake/tools.sh" -P "${here}/readme.cmake")
 if(WIN32)
   # Without xmllint the file is checked all the same, and its manifest's XML is reported skipped.
   missing(why xmllint)
