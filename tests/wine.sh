@@ -83,8 +83,12 @@ alive() { stat=$(cat "/proc/$1/stat" 2>/dev/null) && case ${stat##*) } in [ZX]*)
 
 # A server left over from a run cut short makes 'wineserver -p' refuse to start: any server of
 # this prefix is ended, and waited for a minute at most; its watcher first, lest it end the next.
+# The watcher's file may be stale (a reboot, a crash): its PID counts only while that process
+# is still the watcher of this prefix, which names the file among its arguments.
 stop() {
-  kill "$(cat "$WINEPREFIX.watcher" 2>/dev/null)" 2>/dev/null; rm -f "$WINEPREFIX.watcher"
+  watcher=$(cat "$WINEPREFIX.watcher" 2>/dev/null) &&
+    tr '\0' '\n' <"/proc/$watcher/cmdline" 2>/dev/null | grep -qxF "$WINEPREFIX.watcher" && kill "$watcher"
+  rm -f "$WINEPREFIX.watcher"
   wine wineserver -k >/dev/null 2>&1
   timeout -k 5 60 sh "$0" run wineserver -w || fail stop "the server did not end within a minute"
 }
