@@ -64,8 +64,8 @@ route() {
     skip "this Wine's server fails whenever TMPDIR is set, and running it with a /tmp of its own" \
       "needs user namespaces, which are refused here"
   fi
-  least=$(sh "$tools" version qemu | cut -d: -f2-)
-  need="running Wine's 32-bit side under qemu-i386 needs qemu-user ${least%%[.-]*} or later"
+  least=$(sh "$tools" version qemu | cut -d: -f2-) package=$(sh "$tools" packages qemu | sed 's/>=.*//')
+  need="running Wine's 32-bit side under qemu-i386 needs $package ${least%%[.-]*} or later"
   [ "$HELLO_WINE_ROUTE" = qemu ] || need="this host cannot run Wine's 32-bit side, and $need"
   hint=$(. /etc/os-release && h=$(sh "$tools" hint qemu) && echo "$h; where the release has an older one," \
     "from its backports: ${h%install *}install -t ${VERSION_CODENAME:-<release>}-backports ${h#*install }")
