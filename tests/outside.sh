@@ -1,48 +1,53 @@
 #!/bin/sh
-# What the suite could leave outside its build tree, listed before its first test and again
-# after its last, when nothing may be new and no process of the suite's may be left.
+# What a test can reach outside its build tree, and what the suite left there:
 #
-#   outside.sh before|after FILE TESTS-FOLDER
-#
-# Every test's HOME and TMPDIR are in the tests' folder, so only this is listed, and other
-# programs may make and remove files meanwhile: the suite's temporary folders (hello-*) in the
-# user's TMPDIR and /tmp, where one lands whose test lost its TMPDIR; a socket folder of gpg's
-# agent, in /run/user/<uid>/gnupg where that exists, that serves a GnuPG home of the tests; and
-# a binfmt_misc handler named hello-*, which only Wine's own namespace may see. A process left
-# is one that still has the tests' HOME ten seconds after the last test.
+#   outside.sh run TMP COMMAND...       the command with /tmp, /var/tmp and the user's runtime
+#                                       folder (/run/user/<uid>, where gpg's agent keeps its
+#                                       sockets) bound to TMP and TMP/run, in a mount namespace
+#                                       of its own (and a user namespace, for a user), so that
+#                                       nothing a test or a tool of it writes there lands outside
+#   outside.sh before FILE TESTS [private]
+#                                       the first test: it lists binfmt_misc's handlers, and
+#                                       with private, checks that its /tmp is TESTS/tmp
+#   outside.sh after FILE TESTS         the last: no handler named hello-* is new (only Wine's
+#                                       own namespace may register one), and no process whose
+#                                       HOME lies in TESTS is left ten seconds on
 set -u
-tests=$3
-list() {
-  find "${TMPDIR:-/tmp}" /tmp -maxdepth 1 -name 'hello-*' -user "$(id -u)" 2>/dev/null |
-    HELLO_TESTS=$tests awk 'index($0, ENVIRON["HELLO_TESTS"]) != 1'
-  ls -d "/run/user/$(id -u)/gnupg/d."* 2>/dev/null
-  ls -A /proc/sys/fs/binfmt_misc 2>/dev/null | sed -n 's|^hello-|binfmt_misc: &|p'
-}
-# gnupg FOLDER: the GnuPG homes of the tests whose agent's socket folder it is. Asking gpgconf
-# makes a home's folder: an empty one is removed again.
-gnupg() {
-  find "$tests" -path "$tests/wine-*" -prune -o -name pubring.kbx -printf '%h\n' | while IFS= read -r home; do
-    [ "$(GNUPGHOME=$home gpgconf --list-dirs socketdir)" = "$1" ] && echo "$1 (gpg's agent for $home)" ||
-      GNUPGHOME=$home gpgconf --remove-socketdir
-  done 2>/dev/null
-}
+fail() { printf 'FAIL %s\n' "$*"; exit 1; }
+case $1 in
+run)
+  tmp=$2 && shift 2
+  bind='mkdir -p "$0/run" && mount --bind "$0" /tmp && mount --bind "$0" /var/tmp &&
+    { [ ! -d "/run/user/$1" ] || mount --bind "$0/run" "/run/user/$1"; } || exit 125; shift 2'
+  if [ "$(id -u)" = 0 ]; then
+    exec unshare --mount sh -c "$bind"' && exec "$@"' "$tmp" 0 "$(id -g)" "$@"
+  fi
+  # Root of a user namespace of its own to mount; then this user again, as the test expects.
+  exec unshare --user --map-root-user --mount sh -c "$bind"' &&
+    exec unshare --user --map-user="$1" --map-group="$2" -- "$@"' "$tmp" "$(id -u)" "$(id -g)" "$@"
+  ;;
+esac
+handlers() { ls -A /proc/sys/fs/binfmt_misc 2>/dev/null | grep '^hello-'; }
 processes() {
   for p in /proc/[0-9]*; do
-    { tr '\0' '\n' <"$p/environ"; } 2>/dev/null | grep -qxF "HOME=$tests/home" &&
+    { tr '\0' '\n' <"$p/environ"; } 2>/dev/null |
+      HOME=$3/ awk 'index($0, "HOME=" ENVIRON["HOME"]) == 1 { f = 1 } END { exit !f }' &&
       echo "process ${p#/proc/} ($(cat "$p/comm" 2>/dev/null))"
   done
 }
 case $1 in
-before) list | LC_ALL=C sort -u >"$2" ;;
+before)
+  [ -z "${4-}" ] || [ /tmp -ef "$3/tmp" ] || fail "the tests' /tmp is not $3/tmp"
+  handlers >"$2"
+  echo "PASS before the suite: binfmt_misc listed${4:+, /tmp is the build tree's}"
+  ;;
 after)
   for _ in $(seq 10); do
-    [ -n "$(processes)" ] || break
+    [ -n "$(processes "$@")" ] || break
     sleep 1
   done
-  left=$(list | LC_ALL=C sort -u | LC_ALL=C comm -13 "$2" - | while IFS= read -r entry; do
-    case $entry in /run/user/*) gnupg "$entry" ;; *) echo "$entry" ;; esac
-  done; processes)
-  [ -z "$left" ] || { printf 'FAIL the suite left, outside its build tree:\n%s\n' "$left"; exit 1; }
+  left=$(handlers | grep -vxF -f "$2"; processes "$@")
+  [ -z "$left" ] || fail "the suite left, outside its build tree:$(printf '\n%s' "$left")"
   echo "PASS nothing left outside the build tree"
   ;;
 esac
