@@ -1,17 +1,19 @@
 #!/bin/sh
-# Reads the trace of one run of the program, and checks that the program writes to nothing but
-# standard output, reads nothing, opens no file (but the dynamic loader's, with shared runtimes),
-# creates, removes or renames nothing, and starts no thread or process. It prints "PASS calls ..."
-# or "FAIL calls: ..." and exits with 0 or 1.
-#   calls.sh strace TRACE        what 'strace -f -qq -o TRACE' wrote, but its first line (the program's start)
-#   calls.sh qemu TRACE          qemu's own trace of the program (QEMU_STRACE)
-#   calls.sh wine TRACE PROGRAM  Wine's trace of the Windows program (WINEDEBUG=+pid,+loaddll,+relay):
-#                                the calls that the program's own code makes (their return address
-#                                lies in its image); the objdump that HELLO_OBJDUMP names reads the
-#                                program, and the msvcrt.dll of the prefix that WINEPREFIX names
+# Reads the trace of one run of the program: it writes to nothing but standard output, reads
+# nothing, opens no file (but the dynamic loader's, with shared runtimes) and no socket,
+# creates, removes or renames nothing, and starts no thread or process. It prints what it found
+# and exits 0; or what the program must not do and 1; or why the trace cannot be read and 2.
+#   calls.sh strace TRACE PROGRAM   what 'strace -f -qq -o TRACE' wrote, but its first line (the start)
+#   calls.sh qemu TRACE PROGRAM     qemu's own trace of the program (-strace)
+#   calls.sh wine TRACE PROGRAM     Wine's trace of the Windows program (WINEDEBUG=+pid,+loaddll,+relay):
+#                                   the threads of its process, and the calls that its own code makes
+#                                   (their return address lies in its image); the objdump that
+#                                   HELLO_OBJDUMP names reads the program, and the msvcrt.dll of the
+#                                   prefix that WINEPREFIX names
 set -u
-fail() { echo "FAIL calls: $*"; exit 1; }
+oops() { echo "$*"; exit 2; }
 trace=$2
+[ -s "$trace" ] || oops "the trace is empty"
 case $1 in
 strace | qemu)
   if [ "$1" = strace ]; then sed 1d "$trace"; else cat "$trace"; fi >"$trace.calls"
@@ -19,14 +21,11 @@ strace | qemu)
   calls='(read|readv|pread64|preadv2?|recv|recvfrom|recvmsg)\(0,|(open|openat2?|creat|open_by_handle_at)\('
   calls=$calls'|(write|writev|pwrite64|pwritev2?|send|sendto|sendmsg|sendfile)\(([02-9]|1[0-9])|f?truncate\('
   calls=$calls'|(mkdir|mknod|unlink|rmdir|rename|link|symlink)(at2?)?\(|(clone3?|fork|vfork|execve|execveat)\('
+  calls=$calls'|(socket|socketpair|connect|bind|listen)\('
   loader='open(at)?\((AT_FDCWD, )?"(/etc/ld\.so\.(cache|preload)|/[^"]*\.so(\.[0-9]+)*)", O_RDONLY\|O_CLOEXEC\)'
-  broken=$(grep -E "^[0-9]+ +($calls)" "$trace.calls" | grep -vE "^[0-9]+ +$loader")
-  [ -z "$broken" ] || fail "system calls it must not make:
-$broken"
-  # A trace that holds no write of the greeting has stopped working.
-  grep -Eq '^[0-9]+ +write\(1, ?[^,]+, ?5\) += 5' "$trace.calls" ||
-    fail "the trace shows no write of 5 bytes to standard output: $(head -c 2000 "$trace.calls")"
-  echo "PASS calls: $(wc -l <"$trace.calls") system calls, the greeting written, none it must not make"
+  broken=$(grep -aE "^[0-9]+ +($calls)" "$trace.calls" | grep -avE "^[0-9]+ +$loader")
+  [ -z "$broken" ] || { echo "system calls it must not make:"; echo "$broken"; exit 1; }
+  echo "$(wc -l <"$trace.calls") system calls"
   ;;
 wine)
   objdump=$HELLO_OBJDUMP program=$3 name=${3##*/}
@@ -34,10 +33,13 @@ wine)
   # The program's process, and where the program and msvcrt.dll were loaded in it: other Wine
   # processes may be in the trace too, and load at the same address.
   loaded=$(grep -F "\\\\$name\" at " "$trace" | head -n 1)
-  [ -n "$loaded" ] || fail "no '$name' loaded in the trace"
+  [ -n "$loaded" ] || oops "no '$name' loaded in the trace"
   at() { sed -n 's/.*" at \([0-9A-Fa-f]*\):.*/\1/p'; }
   pid=${loaded%%:*} base=$(echo "$loaded" | at)
   crt=$(grep "^$pid:.*Loaded L\".*\\\\msvcrt\.dll\" at " "$trace" | at)
+  # Every thread of the process shows in the trace, however it was started: the first is the program's.
+  threads=$(grep "^$pid:" "$trace" | cut -d: -f2 | sort -u | wc -l)
+  [ "$threads" = 1 ] || { echo "it starts a thread: $threads threads in its process"; exit 1; }
   # stdout is the second FILE (32 bytes each) of _iob, exported by the prefix's 32-bit msvcrt.dll.
   dll=$WINEPREFIX/drive_c/windows/syswow64/msvcrt.dll
   [ -f "$dll" ] || dll=$WINEPREFIX/drive_c/windows/system32/msvcrt.dll
@@ -45,7 +47,7 @@ wine)
   # binutils 2.40 lists a name as "[ 429] _iob", 2.44 as "[ 429] +base[ 430]  01ad _iob".
   ordinal=$(echo "$exports" | sed -En 's/^[[:space:]]*\[ *([0-9]+)\]( \+base\[ *[0-9]+\] +[0-9a-f]+)? _iob$/\1/p')
   rva=$(echo "$exports" | sed -n "s/^[[:space:]]*\[ *$ordinal\] +base\[ *[0-9]*\] *\([0-9a-f]*\) Export RVA.*/\1/p")
-  [ -n "$crt" ] && [ -n "$rva" ] || fail "msvcrt.dll's _iob not found"
+  [ -n "$crt" ] && [ -n "$rva" ] || oops "msvcrt.dll's _iob not found"
   # Addresses as 8 lower-case hex digits, as Wine prints them, so that awk compares them as strings.
   low=$(printf %08x "$((0x$base))") high=$(printf %08x "$((0x$base + 0x$size))")
   stream=$(printf %08x "$((0x$crt + 0x$rva + 0x20))")
@@ -75,8 +77,9 @@ wine)
         call = call "   <- a write to a stream other than stdout (" stream ")"
       print call
     }' "$trace" >"$trace.calls"
-  [ -s "$trace.calls" ] || fail "the trace holds no call from the program's image"
-  # Calls that touch a file or folder, read, start a thread or a process, or write to stderr or the console.
+  [ -s "$trace.calls" ] || oops "the trace holds no call from the program's image"
+  # Calls that touch a file or folder, read, start a thread or a process, open a socket, or write
+  # to stderr or the console.
   file='(CreateFile[AW2]?|OpenFile|_lopen|_lcreat|tmpfile|Nt(Create|Open|Delete|SetInformation)File'
   file=$file'|(_w?)?(fopen(_s)?|freopen|remove|rename)|_w?(fsopen|sopen(_s)?|open|creat|mkdir|rmdir|unlink)'
   file=$file'|DeleteFile[AW]|(Create|Remove)Directory(Ex)?[AW]|(Move|Copy|Replace)File(Ex|WithProgress)?[AW]'
@@ -87,11 +90,10 @@ wine)
   start=$start'|CreateThreadpool(Work|Timer|Wait)|TrySubmitThreadpoolCallback|QueueUserWorkItem'
   start=$start'|NtCreate(User)?Process(Ex)?|CreateProcess(AsUser|WithLogon)?[AW]|ShellExecute(Ex)?[AW]'
   start=$start'|_w?(system|spawn[lv]p?e?|exec[lv]p?e?|popen)|perror|_cw?printf|_putw?ch)'
-  broken=$(grep -E "^[A-Za-z0-9_]+\.($file|$read|$start)\(|   <- " "$trace.calls")
-  [ -z "$broken" ] || fail "calls it must not make:
-$broken"
-  echo "PASS calls: $(wc -l <"$trace.calls") calls from the program, to" \
-    "$(sed 's/(.*//' "$trace.calls" | sort -u | wc -l) functions, none it must not make"
+  socket='(WSAStartup|WSASocket[AW]|socket|connect|getaddrinfo|GetAddrInfoW|gethostbyname)'
+  broken=$(grep -E "^[A-Za-z0-9_]+\.($file|$read|$start|$socket)\(|   <- " "$trace.calls")
+  [ -z "$broken" ] || { echo "calls it must not make:"; echo "$broken"; exit 1; }
+  echo "$(wc -l <"$trace.calls") calls from the program, to $(sed 's/(.*//' "$trace.calls" | sort -u | wc -l) functions"
   ;;
-*) echo "unknown trace: $1"; exit 2 ;;
+*) oops "unknown trace: $1" ;;
 esac

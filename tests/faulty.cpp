@@ -1,39 +1,144 @@
 // The greeting with one fault, which the build names (FAULT_<name>, as faults.sh names the
-// rows): the suite runs it through the cases that must catch that fault.
+// rows): the suite runs it through the cases that must catch that fault. Most faults show in
+// one condition only, as a real program's do: on a terminal, in a locale, with a file at hand.
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <iostream>
-#if defined(FAULT_thread) && defined(_WIN32)
+#include <locale>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#ifdef _WIN32
+#include <winsock2.h>
 #include <windows.h>
-static DWORD WINAPI idle(LPVOID) { return 0; }
-#elif defined(FAULT_thread)
+#define environ _environ
+[[maybe_unused]] static DWORD WINAPI idle(LPVOID) { return 0; }
+[[maybe_unused]] static void CALLBACK pooled(PVOID done, BOOLEAN) { SetEvent(done); }
+#else
+#include <future>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <thread>
+extern char** environ;
 #endif
 
-int main()
+[[maybe_unused]] static bool terminal() { return isatty(1); }
+[[maybe_unused]] static std::string temp(const char* name)
 {
-#if defined(FAULT_newline)
-    std::cout << "Hello\n";
-#elif defined(FAULT_extra_byte)
-    std::cout << "Hello" << '\0';
+#ifdef _WIN32
+    char folder[MAX_PATH];
+    GetTempPathA(sizeof folder, folder);
+    return std::string(folder) + name;
 #else
-    std::cout << "Hello";
+    const char* folder = std::getenv("TMPDIR");
+    return std::string(folder ? folder : "/tmp") + "/" + name;
+#endif
+}
+[[maybe_unused]] static void touch(const std::string& path)
+{
+    if (std::FILE* file = std::fopen(path.c_str(), "w"))
+        std::fclose(file);
+}
+
+int main(int argc, char** argv)
+{
+    const char* greeting = "Hello";
+    (void)argc, (void)argv;
+#if defined(FAULT_arguments)
+    if (argc > 1)
+        std::cout << "Hello, " << argv[1];
+#elif defined(FAULT_german)
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"})
+        if (std::getenv(name) && std::strncmp(std::getenv(name), "de", 2) == 0)
+            greeting = "Hallo";
+#elif defined(FAULT_config_file)
+    if (std::FILE* file = std::fopen("hello.conf", "r")) {
+        static char line[64];
+        if (std::fscanf(file, "greeting=%63s", line) == 1)
+            greeting = line;
+        std::fclose(file);
+    }
+#elif defined(FAULT_locale)
+    std::locale::global(std::locale(""));
+#elif defined(FAULT_needs_home)
+    std::string home = std::getenv("HOME");
+#elif defined(FAULT_limits)
+    int variables = 0;
+    while (environ[variables])
+        ++variables;
+    if (argc > 512 || variables > 4096) {
+        std::cerr << "too many arguments or variables";
+        return 1;
+    }
+#elif defined(FAULT_sigpipe) && defined(SIGPIPE)
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
+#if defined(FAULT_colour)
+    if (terminal() && std::getenv("TERM"))
+        std::cout << "\033[1m" << greeting << "\033[0m";
+    else
+#endif
+#if defined(FAULT_newline)
+    std::cout << greeting << '\n';
+#elif defined(FAULT_extra_byte)
+    std::cout << greeting << '\0';
+#else
+    std::cout << greeting;
 #endif
 #if defined(FAULT_stderr)
     std::cerr << "!";
+#elif defined(FAULT_stderr_on_terminal)
+    if (terminal())
+        std::cerr << "\r";
 #elif defined(FAULT_twice)
     std::cout << "Hello";
 #elif defined(FAULT_file)
-    if (std::FILE* file = std::fopen("hello.tmp", "w"))
-        std::fclose(file);
+    touch("hello.tmp");
     std::remove("hello.tmp");
+#elif defined(FAULT_home_file)
+#ifdef _WIN32
+    touch(std::string(std::getenv("USERPROFILE")) + "\\.hello_history");
+#else
+    touch(std::string(std::getenv("HOME")) + "/.hello_history");
+#endif
+#elif defined(FAULT_temp_file_on_terminal)
+    if (terminal())
+        touch(temp("hello.log"));
 #elif defined(FAULT_thread) && defined(_WIN32)
-    WaitForSingleObject(CreateThread(nullptr, 0, idle, nullptr, 0, nullptr), INFINITE);
+    if (terminal())
+        WaitForSingleObject(CreateThread(nullptr, 0, idle, nullptr, 0, nullptr), INFINITE);
 #elif defined(FAULT_thread)
-    std::thread([] {}).join();
+    if (terminal())
+        std::thread([] {}).join();
+#elif defined(FAULT_pool_thread) && defined(_WIN32)
+    HANDLE done = CreateEventA(nullptr, TRUE, FALSE, nullptr), timer;
+    CreateTimerQueueTimer(&timer, nullptr, pooled, done, 0, 0, 0);
+    WaitForSingleObject(done, INFINITE);
+#elif defined(FAULT_pool_thread)
+    std::async(std::launch::async, [] {}).wait();
+#elif defined(FAULT_socket)
+#ifdef _WIN32
+    WSADATA data;
+    WSAStartup(MAKEWORD(2, 2), &data);
+#endif
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(7);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    auto service = socket(AF_INET, SOCK_STREAM, 0);
+    connect(service, reinterpret_cast<sockaddr*>(&address), sizeof address);
 #elif defined(FAULT_stdin)
     std::cin.get();
+#elif defined(FAULT_stdin_regular)
+    struct stat input;
+    if (fstat(0, &input) == 0 && S_ISREG(input.st_mode))
+        std::cin.get();
 #elif defined(FAULT_status)
     return 1;
+#elif defined(FAULT_status_on_failed_write) || defined(FAULT_status_on_broken_pipe)
+    return std::cout.flush() ? 0 : 3;
 #endif
     return 0;
 }

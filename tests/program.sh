@@ -1,49 +1,59 @@
 #!/bin/sh
 # Every behaviour of the program, one row each, and the runner that checks one row:
 #
-#   program.sh CASE OS COMMAND...   OS: linux or windows; COMMAND: the program, or its emulator
-#                                   (qemu, or Wine through wine.sh) and then the program
-#   program.sh --list               each row's case, where it runs and what it needs, one a line;
-#                                   a malformed row is refused, named
+#   program.sh CASE OS TRACE COMMAND...   OS: linux or windows; TRACE: strace, qemu, wine or
+#                                         none; COMMAND: the program, or its emulator (qemu, or
+#                                         Wine through wine.sh) and then the program
+#   program.sh --list                     each row's case, where it runs and what it needs, one
+#                                         a line; a malformed row is refused, named
 #
-# A row runs the program once, in an empty folder, as its columns say, and checks that the exit
-# status is the row's, that nothing reached standard error, that standard output, where it can
-# be read, holds exactly "Hello", and that the folder is still empty.
+# A row runs the program once, as its columns say, in a working folder with a HOME and a TMPDIR
+# of its own (Wine's program has its own, in the prefix), under the trace where one runs. It
+# checks, in this order: the exit status is the row's, nothing reached standard error, standard
+# output (where it can be read) is exactly "Hello", no file around it was made or changed, a
+# standard input that is a file was not read, and the trace (calls.sh) shows no call it must not
+# make. It exits 1 with "FAIL <case>: <what>" for a fault of the program, and 2 for its own.
 #
 #   on       all; or linux, or windows, for the few rows that differ between them
 #   needs    a tool the row needs beside the program, or -
-#   env      -; empty (no variable at all), no-locale (a locale no system has, in every locale
-#            variable), large (five thousand variables)
-#   stdin    null (/dev/null); open (a pipe that never ends: the program must not wait for it)
+#   setting  -; empty (no variable at all), no-locale (a locale no system has, in every locale
+#            variable), german (Germany's), large (five thousand variables), files (the working
+#            folder and HOME hold files a program might read its greeting from)
+#   stdin    null (/dev/null); open (a pipe that never ends: the program must not wait for it);
+#            file (a regular file)
 #   stdout   file; pipe (read through od, so a stray NUL counts); closed; full (/dev/full); gone
 #            (a pipe whose reader has gone); terminal (script's, standard input one that never
 #            ends, byte for byte); screen (a tmux terminal as all three streams: within seconds,
 #            nothing typed, it shows "Hello" and the shell's "<status>" right after it, on the
-#            same line); calls (one run traced: see calls() below)
+#            same line, in the default colours)
 #   status   the exit status; and then the arguments, as shell words
 table() {
-#   case              on       needs   env        stdin  stdout    status  arguments
+#   case              on       needs   setting    stdin  stdout    status  arguments
 row no-arguments      all      -       -          null   file      0
 row through-a-pipe    all      -       -          null   pipe      0
 row options           all      -       -          null   file      0       --help -h -v --version '/?' /help -
+row more-options      all      -       -          null   file      0       -n World --name=World -g Hallo --greeting=Hallo -l de --lang=de -q --quiet -c --color=always -o out --output=out /Q --
 row wildcards         all      -       -          null   file      0       '*' '?' '*.*' '[a-z]*' '~' ...
-row empty-and-blank   all      -       -          null   file      0       '' ' ' "$tab" "two${nl}lines" '' 'a b'
+row empty-and-blank   all      -       -          null   file      0       '' ' ' "$tab" "two${nl}lines${nl}" '' 'a b'
 row shell-and-quotes  all      -       -          null   file      0       '"' "'" '\' 'a;b' '[' '$HOME' '%PATH%' '|' '>out' '<in' '&&'
 row non-ascii         all      -       -          null   file      0       héllo Привет 日本語 "$invalid_utf8"
 row many-arguments    all      -       -          null   file      0       $many
 row empty-environment linux    -       empty      null   file      0
 row missing-locale    all      -       no-locale  null   file      0
+row german            all      -       german     null   file      0
 row large-environment all      -       large      null   file      0
+row files-around      all      -       files      null   file      0
 row closed            all      -       -          null   closed    0
 row full              all      -       -          null   full      0
 row open-input        all      -       -          open   file      0
+row file-input        all      -       -          file   file      0
 row terminal          linux    script  -          open   terminal  0
 row console           all      tmux    -          null   screen    0
 row broken-pipe       linux    -       -          null   gone      141
 row broken-pipe       windows  -       -          null   gone      0
-row calls             all      strace  -          null   calls     0
 }
 set -u
+here=$(cd "$(dirname "$0")" && pwd) || exit 2
 tab=$(printf '\t')
 nl='
 '
@@ -56,41 +66,63 @@ if [ "$1" = --list ]; then
     row=$*
     among "7" "$(($# < 7 ? $# : 7))" "a column count of"
     among "all linux windows" "$2" on
-    among "- empty no-locale large" "$4" env
-    among "null open" "$5" stdin
-    among "file pipe closed full gone terminal screen calls" "$6" stdout
+    among "- empty no-locale german large files" "$4" setting
+    among "null open file" "$5" stdin
+    among "file pipe closed full gone terminal screen" "$6" stdout
     case $7 in '' | *[!0-9]*) among "" "$7" status ;; esac
     echo "$1 $2 $3"
   }
   table; exit 0
 fi
-# The shells that script and tmux start are this one, whatever the user's login shell is.
-export SHELL=/bin/sh
+# The shells that script and tmux start are this one, whatever the user's login shell is; a
+# terminal is what most users have.
+export SHELL=/bin/sh TERM=xterm-256color
 unset TMUX TMUX_TMPDIR
-case=$1 os=$2 && shift 2
+case=$1 os=$2 trace=$3 && shift 3
 eval "program=\${$#}"
-# Named hello-*, as the suite's temporary folders are, so that one left outside is known.
-dir=$(mktemp -d -t hello-case.XXXXXX) || exit 1
+oops() { echo "program.sh: $case: $*"; exit 2; }
+[ -f "$program" ] || oops "no program $program"
+case $program in /*) ;; *) program=$PWD/$program ;; esac
+dir=$(mktemp -d -t hello-case.XXXXXX) || oops "no temporary folder"
 trap 'rm -rf "$dir"' EXIT
-mkdir "$dir/cwd" && cd "$dir/cwd" || exit 1
+mkdir "$dir/cwd" "$dir/home" "$dir/tmp" && cd "$dir/cwd" || oops "no working folder"
+[ "$os" = windows ] || export HOME="$dir/home" TMPDIR="$dir/tmp"
 fail() { echo "FAIL $case: $*"; exit 1; }
 # quote WORD...: the words as the shell reads them back.
-quote() { for word; do printf " '%s'" "$(printf '%s' "$word" | sed "s/'/'\\\\''/g")"; done; }
-command=$(quote "$@")
-limit="timeout -k 1 10"
+quote() { for word; do q=$(printf '%sx' "$word" | sed "s/'/'\\\\''/g") && printf " '%s'" "${q%x}"; done; }
+seconds=20
+limit="timeout -k 1 $seconds"
+# Every file around the program: its working folder, HOME and TMPDIR.
+around() { find "$dir/cwd" "$dir/home" "$dir/tmp" -printf '%p %y %s %T@\n' | LC_ALL=C sort; }
 
 row() {
   [ "$1" = "$case" ] && { [ "$2" = all ] || [ "$2" = "$os" ]; } || return 0
-  env=$4 stdin=$5 stdout=$6 want=$7 && shift 7
-  eval "set -- $command \"\$@\""
-  case $env in
+  setting=$4 stdin=$5 stdout=$6 want=$7 && shift 7
+  calls="" lines="" && eval "set -- $command $(quote "$@")"
+  # The trace: strace's, to a file; or qemu's or Wine's, on standard error (a file of qemu's own
+  # would take the place of a closed standard output), its lines told apart from the program's.
+  case $trace in
+  strace) set -- "$(command -v strace)" -f -qq -o "$dir/trace" "$@" ;;
+  qemu) qemu=$1 && shift && set -- "$qemu" -strace "$@" && lines='^([0-9]+ | = )' ;;
+  wine) export WINEDEBUG=+pid,+loaddll,+relay && lines='^[0-9a-f]{4,}:[0-9a-f]{4,}:' ;;
+  esac
+  case $setting in
   empty) set -- env -i "$@" ;;
-  no-locale) for name in LC_ALL LC_CTYPE LC_MESSAGES LANG LANGUAGE; do export "$name=xx_XX.UTF-8"; done ;;
+  no-locale | german)
+    locale=xx_XX.UTF-8 && [ "$setting" = no-locale ] || locale=de_DE.UTF-8
+    for name in LC_ALL LC_CTYPE LC_MESSAGES LANG; do export "$name=$locale"; done
+    export LANGUAGE=${locale%%_*} ;;
   large) i=0; while [ "$((i += 1))" -le 5000 ]; do export "HELLO_FILLER_$i=value-$i"; done ;;
+  files)
+    mkdir -p .config/hello "$dir/home/.config/hello" || oops "no files"
+    for f in hello.conf hello.ini hello.txt greeting greeting.txt .hello .hellorc .config/hello/config; do
+      echo "greeting=Hallo" >"$f" && echo "greeting=Hallo" >"$dir/home/$f" || oops "no files"
+    done ;;
   esac
   # A FIFO open for reading and writing never ends: a program that waits for it times out.
-  mkfifo "$dir/in" "$dir/gone" || exit 1
-  if [ "$stdin" = open ]; then exec 3<>"$dir/in"; else exec 3</dev/null; fi
+  mkfifo "$dir/in" "$dir/gone" && echo "Hallo" >"$dir/input" || oops "no FIFO"
+  case $stdin in open) exec 3<>"$dir/in" ;; file) exec 3<"$dir/input" ;; *) exec 3</dev/null ;; esac
+  around >"$dir/before"
   case $stdout in
   file) $limit "$@" <&3 >"$dir/out" 2>"$dir/err" ;;
   pipe)
@@ -100,55 +132,49 @@ row() {
   full) $limit "$@" <&3 2>"$dir/err" >/dev/full ;;
   # The write end is opened while a reader exists; then that reader is closed.
   gone) exec 4<>"$dir/gone" 5>"$dir/gone" 4<&- && $limit "$@" <&3 2>"$dir/err" >&5 ;;
-  terminal) timeout -k 1 5 script -qec "$(quote "$@")" /dev/null <&3 >"$dir/out" 2>"$dir/err" ;;
+  terminal) timeout -k 1 $seconds script -qec "$(quote "$@")${lines:+ 2>>$(quote "$dir/err")}" /dev/null \
+    <&3 >"$dir/out" 2>"$dir/err" ;;
   screen) screen "$@" ;;
-  calls) calls "$@" ;;
   esac
   status=$?
+  if [ -n "$lines" ]; then
+    grep -aE "$lines" "$dir/err" >"$dir/trace"; grep -avE "$lines" "$dir/err" >"$dir/stderr"; mv "$dir/stderr" "$dir/err"
+  fi
+  case $status in 124 | 137) fail "it did not end within $seconds seconds" ;; esac
   [ "$status" = "$want" ] || fail "exit status $status, expected $want"
   [ ! -s "$dir/err" ] || fail "standard error: $(od -c "$dir/err" | head -c 2000)"
   [ ! -e "$dir/out" ] || od -An -tx1 -v "$dir/out" >"$dir/hex"
   out=$(tr -d ' \n' 2>/dev/null <"$dir/hex") || out=48656c6c6f  # where it cannot be read
   [ "$out" = 48656c6c6f ] || fail "standard output [$out], expected [48656c6c6f]"
-  [ -z "$(ls -A)" ] || fail "files left behind: $(ls -A)"
-  echo "PASS $case"
+  changed=$(around | diff "$dir/before" - | sed -n 's/^[<>] //p')
+  [ -z "$changed" ] || fail "files made or changed around it: $changed"
+  [ "$stdin" != file ] || { at=$(sed -n 's/^pos:[[:space:]]*//p' "/proc/$$/fdinfo/3") && [ "$at" = 0 ]; } ||
+    fail "it read standard input, up to byte $at"
+  [ "$trace" = none ] || calls=$(sh "$here/calls.sh" "$trace" "$dir/trace" "$program")
+  case $? in 0) ;; 1) fail "$calls" ;; *) oops "the trace cannot be read: $calls" ;; esac
+  echo "PASS $case${calls:+ ($calls)}"
   exit 0
 }
 
 # screen COMMAND...: the command in a tmux terminal of a server of its own, whose socket is in
 # this run's folder, named relative to it (a socket's path is limited to about 100 bytes). The
-# pane takes this environment, and its shell stays alive until the screen has been read.
+# pane takes this environment, and its shell stays alive until the screen has been read. A
+# trace on standard error goes to a file, and with it what the program writes there.
 screen() {
   tmux() { command tmux -S ../tmux -f /dev/null "$@"; }
   trap 'tmux kill-server 2>/dev/null; rm -rf "$dir"' EXIT
-  tmux new-session -d -x 80 -y 5 sh -c '"$@"; printf "<%s>" "$?"; exec sleep 60' sh "$@" || exit 1
-  for _ in $(seq 50); do
-    shown=$(tmux capture-pane -p) || exit 1
+  err="" && [ -z "$lines" ] || err=$dir/err
+  tmux new-session -d -x 80 -y 5 sh -c '[ -z "$0" ] || exec 2>"$0"; "$@"; printf "<%s>" "$?"; exec sleep 60' \
+    "$err" "$@" || oops "tmux did not start"
+  for _ in $(seq $((seconds * 10))); do
+    shown=$(tmux capture-pane -p -e) || oops "tmux shows nothing"
     case $shown in *\>*) break ;; esac
     sleep 0.1
   done
   [ "$shown" = "Hello<0>" ] || fail "the terminal shows [$shown], expected [Hello<0>]"
 }
 
-# calls COMMAND...: one run traced, and read by calls.sh if standard error is empty (if not, the
-# row's own check says what is there): under strace, or qemu's own trace where qemu runs it, or
-# Wine's relay trace, whose every line on the program's standard error starts with pid:tid.
-calls() {
-  case $os:${1##*/} in
-  windows:*)
-    WINEDEBUG=+pid,+loaddll,+relay $limit "$@" <&3 >"$dir/out" 2>"$dir/trace" || return
-    grep -v '^[0-9a-f]\{4,\}:[0-9a-f]\{4,\}:' "$dir/trace" >"$dir/err"
-    set -- wine "$dir/trace" "$program" ;;
-  *:qemu-*)
-    QEMU_STRACE=1 QEMU_LOG_FILENAME=$dir/trace $limit "$@" <&3 >"$dir/out" 2>"$dir/err" || return
-    set -- qemu "$dir/trace" ;;
-  *)
-    $limit strace -f -qq -o "$dir/trace" "$@" <&3 >"$dir/out" 2>"$dir/err" || return
-    set -- strace "$dir/trace" ;;
-  esac
-  [ -s "$dir/err" ] || sh "$(dirname "$0")/calls.sh" "$@" || exit 1
-}
-
+# The command, with the program by its full path, as each case runs in a folder of its own.
+command=$(i=0 && for word; do [ "$((i += 1))" = $# ] || quote "$word"; done && quote "$program")
 table
-echo "program.sh: no row $case for $os"
-exit 2
+oops "no row $case for $os"
