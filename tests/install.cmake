@@ -17,7 +17,7 @@ foreach(kind plain strip)
   string(COMPARE NOTEQUAL "${symbols}" "" has_${kind})
 endforeach()
 if(NOT has_plain OR has_strip)
-  fail("${PROGRAM} keeps its symbol table: ${has_plain} in a plain install (expected 1), "
+  fail("${PROGRAM} has a symbol table: ${has_plain} in a plain install (expected 1), "
     "${has_strip} in one with --strip (expected 0)")
 endif()
 message("PASS install: the plain install keeps the symbol table, --strip removes it")
