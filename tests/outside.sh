@@ -1,8 +1,8 @@
 #!/bin/sh
 # What a test can reach outside its build tree, and what the suite left there:
 #
-#   outside.sh run TMP COMMAND...       the command with /tmp, /var/tmp and the user's runtime
-#                                       folder (/run/user/<uid>, where gpg's agent keeps its
+#   outside.sh run TMP COMMAND...       the command with /tmp and the user's runtime folder
+#                                       (/run/user/<uid>, where gpg's agent keeps its
 #                                       sockets) bound to TMP and TMP/run, in a mount namespace
 #                                       of its own (and a user namespace, for a user), so that
 #                                       nothing a test or a tool of it writes there lands outside
@@ -17,8 +17,10 @@ fail() { printf 'FAIL %s\n' "$*"; exit 1; }
 case $1 in
 run)
   tmp=$2 && shift 2
-  bind='mkdir -p "$0/run" && mount --bind "$0" /tmp && mount --bind "$0" /var/tmp &&
-    { [ ! -d "/run/user/$1" ] || mount --bind "$0/run" "/run/user/$1"; } || exit 125; shift 2'
+  # A build tree under /tmp stays where it is: its first folder there is bound back in.
+  bind='mkdir -p "$0/run" && { [ ! -d "/run/user/$1" ] || mount --bind "$0/run" "/run/user/$1"; } &&
+    case $0 in /tmp/*/*) top=${0#/tmp/} && top=${top%%/*} && mkdir -p "$0/$top" &&
+      mount --rbind "/tmp/$top" "$0/$top" ;; esac && mount --rbind "$0" /tmp || exit 125; shift 2'
   if [ "$(id -u)" = 0 ]; then
     exec unshare --mount sh -c "$bind"' && exec "$@"' "$tmp" 0 "$(id -g)" "$@"
   fi
