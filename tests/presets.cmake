@@ -1,28 +1,40 @@
 # No target drops out unseen: every configure preset that is not hidden has a build, a test and
-# a workflow preset, and a package preset where it inherits, at any depth, "packaged".
-#
-#   cmake -DPRESETS=<CMakePresets.json> -P presets.cmake
+# a workflow preset, and a package preset where it inherits "packaged" (at any depth, in any order).
+#   cmake -DPRESETS=<CMakePresets.json> [-DUNPACKAGED=<preset>] -P presets.cmake
 include("${CMAKE_CURRENT_LIST_DIR}/check.cmake")
 file(READ "${PRESETS}" json)
 items(presets "${json}" configurePresets name)
-items(parents "${json}" configurePresets inherits)
-items(hidden "${json}" configurePresets hidden)
 foreach(kind IN ITEMS build test package)
   items(${kind} "${json}" ${kind}Presets configurePreset)
 endforeach()
 items(workflow "${json}" workflowPresets steps 0 name)
-# package_<preset> is "package" where the preset inherits "packaged", at any depth.
-set(package_packaged package)
-foreach(preset parent hidden IN ZIP_LISTS presets parents hidden)
-  list(APPEND package_${preset} ${package_${parent}})
-  foreach(kind IN ITEMS build test workflow ${package_${preset}})
-    if(NOT hidden AND NOT preset IN_LIST ${kind})
-      list(APPEND problems "${preset} has no ${kind} preset")
+if(UNPACKAGED)  # the fault this check must catch: the preset's parents ["linux"], no package preset
+  list(REMOVE_ITEM package "${UNPACKAGED}")
+  list(FIND presets "${UNPACKAGED}" at)  # -1 where it is missing, which string(JSON) refuses
+  string(JSON json SET "${json}" configurePresets ${at} inherits "[\"linux\"]")
+endif()
+items(hidden "${json}" configurePresets hidden)
+items(inherits "${json}" configurePresets inherits)  # one parent's name, or an array as JSON text
+set(package_packaged package)  # package_<preset>: "package" where it inherits "packaged"
+foreach(pass IN LISTS presets)  # each a generation further: every depth, any order; a cycle ends
+  set(problems "")  # the last pass's stand
+  foreach(preset parents hidden IN ZIP_LISTS presets inherits hidden)
+    string(JSON type ERROR_VARIABLE none TYPE "${parents}")
+    if(type STREQUAL "ARRAY")
+      items(parents "${parents}" "")
     endif()
+    foreach(parent IN LISTS parents)
+      list(APPEND package_${preset} ${package_${parent}})
+    endforeach()
+    list(REMOVE_DUPLICATES package_${preset})
+    foreach(kind IN ITEMS build test workflow ${package_${preset}})
+      if(NOT hidden AND NOT preset IN_LIST ${kind})
+        string(APPEND problems "\n${preset} has no ${kind} preset")
+      endif()
+    endforeach()
   endforeach()
 endforeach()
 if(problems)
-  list(JOIN problems ", " problems)
   fail("${problems}")
 endif()
 message("PASS presets: every configure preset has the presets of its kind")

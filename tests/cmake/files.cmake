@@ -2,8 +2,11 @@
 # has its presets; and (label package) what a user gets from a release, made and checked in the
 # build tree: the package and its bill of materials, a plain and a stripped install, and the
 # manual page.
-add_test(NAME presets COMMAND ${CMAKE_COMMAND} "-DPRESETS=${PROJECT_SOURCE_DIR}/CMakePresets.json"
-  -P "${here}/presets.cmake")
+set(presets "-DPRESETS=${PROJECT_SOURCE_DIR}/CMakePresets.json" -P "${here}/presets.cmake")
+add_test(NAME presets COMMAND ${CMAKE_COMMAND} ${presets})
+add_test(NAME presets-unpackaged COMMAND ${CMAKE_COMMAND} -DUNPACKAGED=linux-aarch64 ${presets})
+set_tests_properties(presets-unpackaged PROPERTIES LABELS faults
+  PASS_REGULAR_EXPRESSION "FAIL presets:.*linux-aarch64 has no package preset")
 add_test(NAME readme COMMAND ${CMAKE_COMMAND} "-DREADME=${PROJECT_SOURCE_DIR}/README.md"
   "-DTOOLS=${PROJECT_SOURCE_DIR}/cmake/tools.sh" -P "${here}/readme.cmake")
 if(WIN32)
