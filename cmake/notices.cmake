@@ -10,7 +10,7 @@
 # linker's dependency file), CPACK_HELLO_BUILD_TREE (the program's own objects lie there),
 # CPACK_HELLO_COMPILER and CPACK_HELLO_LINKER (the programs),
 # CPACK_PACKAGE_NAME, CPACK_PACKAGE_VERSION, and CPACK_HELLO_COMMIT, which cpack-options.cmake
-# reads from git.
+# reads from git ("<commit>-dirty" where the checkout had uncommitted changes).
 
 # hello_link_packages(<variable> <dependency file> <build tree>): the Debian packages (with
 # their architecture, as dpkg names them) that own the files of the link; the program's own
@@ -131,6 +131,11 @@ function(hello_notices top)
   string(REGEX REPLACE ".*VERSION_CODENAME=\"?([^\";]*).*" "\\1" codename "${release}")
   set(program "${CPACK_PACKAGE_NAME} ${CPACK_PACKAGE_VERSION}")
   set(commit "${CPACK_HELLO_COMMIT}")
+  # NOTICE's first line says in words what "-dirty" means.
+  set(origin "from commit ${commit}")
+  if(commit MATCHES "-dirty$")
+    set(origin "with uncommitted changes from commit ${commit}")
+  endif()
 
   set(components "[]")
   set(refs "[]")
@@ -229,7 +234,7 @@ function(hello_notices top)
     "[{\"ref\": \"${CPACK_PACKAGE_NAME}\", \"dependsOn\": ${refs}}]")
   file(WRITE "${doc}/bom.cdx.json" "${bom}\n")
 
-  file(WRITE "${doc}/NOTICE" "${program}, built from commit ${commit}
+  file(WRITE "${doc}/NOTICE" "${program}, built ${origin}
 by ${compiler} and ${linker} on Debian ${debian} (${codename}).
 
 The program is linked with these Debian packages, and holds code of theirs:

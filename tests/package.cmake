@@ -1,6 +1,6 @@
 # cpack makes the package, and what a user gets from it is checked:
 #
-#   cmake -DBUILD=<build tree> -DCONFIG=<config> -DWORK=<folder> -DNAME=<package file name>
+#   cmake -DBUILD=<build tree> -DCONFIG=<config> -DWORK=<folder> -DNAME=<name> -DSOURCE=<source>
 #         -DENTRIES=<entries> -DPROGRAM=<bin/hello> -DNM=<nm> -DCXX=<compiler> -P package.cmake
 #
 # Its entries are exactly <name>/ and then <name>/<entries> and the notes under share/doc/hello,
@@ -9,7 +9,7 @@
 # sha256sum -c accepts the checksum file. Its bill of materials names installed Debian packages
 # by their exact versions, among them those that own the runtime files the compiler names (its
 # start file and libgcc), and the package holds each one's copyright file and the licence texts
-# as this system has them.
+# as this system has them. NOTICE and the bill name SOURCE's commit (-dirty: tracked files changed).
 include("${CMAKE_CURRENT_LIST_DIR}/check.cmake")
 file(REMOVE_RECURSE "${WORK}")
 run(out "${CMAKE_CPACK_COMMAND}" --config "${BUILD}/CPackConfig.cmake" ${cpack_config} -B "${WORK}")
@@ -25,6 +25,15 @@ file(READ "${top}/${doc}/bom.cdx.json" bom)
 items(listed "${bom}" components name)
 items(versions "${bom}" components version)
 items(archs "${bom}" components properties 0 value)
+set(git git --no-optional-locks -c "safe.directory=${SOURCE}" -C "${SOURCE}")
+run(commit ${git} rev-parse HEAD)
+run(changes ${git} status --porcelain --untracked-files=no)
+string(REGEX REPLACE ".+" "-dirty" dirty "${changes}")
+string(JSON uid GET "${bom}" metadata component pedigree commits 0 uid)
+file(STRINGS "${top}/${doc}/NOTICE" notice LIMIT_COUNT 1)
+if(NOT "${uid} ${notice}" MATCHES "^${commit}${dirty} .* commit ${commit}${dirty}$")
+  fail("git has ${SOURCE} at ${commit}${dirty}, but the bill names ${uid}, and NOTICE: ${notice}")
+endif()
 foreach(name version arch IN ZIP_LISTS listed versions archs)
   execute_process(COMMAND dpkg-query -W "-f=\${Version}" "${name}:${arch}" OUTPUT_VARIABLE dpkg ERROR_QUIET)
   if(NOT dpkg STREQUAL version)
@@ -48,10 +57,7 @@ foreach(ask -print-file-name=${start} -print-libgcc-file-name)
 endforeach()
 
 function(same copy original)
-  execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files "${copy}" "${original}" RESULT_VARIABLE differ)
-  if(differ)
-    fail("${copy} is not ${original}")
-  endif()
+  run(out "${CMAKE_COMMAND}" -E compare_files "${copy}" "${original}")
 endfunction()
 set(notices "${doc}/" "${doc}/NOTICE" "${doc}/bom.cdx.json" "${doc}/copyright/" "${doc}/licenses/")
 foreach(name IN LISTS listed)

@@ -45,7 +45,7 @@ endif()
 string(REPLACE ";" "\\;" entries "${entries}")
 set(built "-DBUILD=${PROJECT_BINARY_DIR}" "-DCONFIG=$<CONFIG>" "-DNAME=${hello_package}"
   "-DENTRIES=${entries}" "-DNM=${CMAKE_NM}" "-DCXX=${CMAKE_CXX_COMPILER}"
-  "-DPROGRAM=${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:hello>")
+  "-DPROGRAM=${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:hello>" "-DSOURCE=${PROJECT_SOURCE_DIR}")
 set(bill "${work}/package/unpacked/${hello_package}/share/doc/hello/bom.cdx.json")
 # The bill, as CycloneDX's own validator reads it.
 execute_process(COMMAND python3 -c "import cyclonedx.validation.json" RESULT_VARIABLE no_validator
