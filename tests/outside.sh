@@ -20,13 +20,14 @@ run)
   # A build tree under /tmp stays where it is: its first folder there is bound back in.
   bind='mkdir -p "$0/run" && { [ ! -d "/run/user/$1" ] || mount --bind "$0/run" "/run/user/$1"; } &&
     case $0 in /tmp/*/*) top=${0#/tmp/} && top=${top%%/*} && mkdir -p "$0/$top" &&
-      mount --rbind "/tmp/$top" "$0/$top" ;; esac && mount --rbind "$0" /tmp || exit 125; shift 2'
+      mount --rbind "/tmp/$top" "$0/$top" ;; esac && mount --rbind "$0" /tmp || exit 125'
   if [ "$(id -u)" = 0 ]; then
-    exec unshare --mount sh -c "$bind"' && exec "$@"' "$tmp" 0 "$(id -g)" "$@"
+    exec unshare --mount sh -c "$bind"' && shift 2 && exec "$@"' "$tmp" 0 "$(id -g)" "$@"
   fi
   # Root of a user namespace of its own to mount; then this user again, as the test expects.
   exec unshare --user --map-root-user --mount sh -c "$bind"' &&
-    exec unshare --user --map-user="$1" --map-group="$2" -- "$@"' "$tmp" "$(id -u)" "$(id -g)" "$@"
+    user=$1 group=$2 && shift 2 && exec unshare --user --map-user="$user" --map-group="$group" -- "$@"' \
+    "$tmp" "$(id -u)" "$(id -g)" "$@"
   ;;
 esac
 handlers() { ls -A /proc/sys/fs/binfmt_misc 2>/dev/null | grep '^hello-'; }
