@@ -1,7 +1,7 @@
 #!/bin/sh
 # Wine for the tests, in the prefix that WINEPREFIX names, of the kind that WINEARCH names:
 #   wine.sh route          how Wine's 32-bit side can run here, which configure asks once: "native",
-#                          "native-plain" (without a namespace of its own), "qemu <version>", or
+#                          "native-plain" (with the machine's /tmp), "qemu <version>", or
 #                          "skipped: <what is missing>"; the tests get the answer as HELLO_WINE_RUN
 #   wine.sh start          make the prefix if need be, start its server and services, and leave a
 #                          watcher that ends the server once the CTest run that started it has gone
@@ -18,25 +18,20 @@ skip() { echo "skipped: $*"; exit 0; }
 elf_i386='\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00'
 elf_i386_mask='\xff\xff\xff\xff\xff\xff\xff\x00\x00\x00\x00\x00\x00\x00\x00\x00\xfe\xff\xff\xff'
 
-# isolate QEMU COMMAND...: the command in a user and mount namespace of its own, whose /tmp is TMPDIR,
-# this run's folder in the build tree: Wine's server keeps its sockets in /tmp, and the command does
-# not get TMPDIR, as Debian 13's server fails whenever it is set. With QEMU, the namespace's own
-# binfmt_misc hands 32-bit x86 programs to that qemu-i386, opened as it is registered (flag F). The
-# command runs one user namespace further in, as this user again, unprivileged, and leaves no core
-# file: under qemu, Debian 13's Wine loses two driver hosts (winedevice.exe) to a segmentation fault
-# as a 32-bit prefix starts, which a console program does not need. Status 125: no such namespace.
+# isolate QEMU COMMAND...: the command without TMPDIR, as Debian 13's Wine server fails whenever
+# it is set (the test's /tmp is the build tree's, outside.sh run), and without core files: under
+# qemu, Debian 13's Wine loses two driver hosts (winedevice.exe) to a segmentation fault as a
+# 32-bit prefix starts, which a console program does not need. With QEMU, in a user and mount
+# namespace whose own binfmt_misc hands 32-bit x86 programs to that qemu-i386 (flag F: opened as
+# it is registered), one user namespace further in, as this user again. Status 125: no namespace.
 isolate() {
+  [ -n "$1" ] || { shift && (ulimit -c 0 && exec env -u TMPDIR "$@"); return; }
   unshare --user --map-root-user --mount sh -c '
-    uid=$1 gid=$2 tmp=$3 elf=$4 mask=$5 qemu=$6 fs=/proc/sys/fs/binfmt_misc; shift 6; ulimit -c 0
-    # A build tree under /tmp stays where it is: its first folder there is bound back in.
-    case $tmp in /tmp/*/*) top=${tmp#/tmp/}; top=${top%%/*}
-      mkdir -p "$tmp/$top" && mount --rbind "/tmp/$top" "$tmp/$top" 2>/dev/null || exit 125 ;;
-    esac
-    mount --rbind "$tmp" /tmp 2>/dev/null || exit 125
-    [ -z "$qemu" ] || { mount -t binfmt_misc binfmt_misc "$fs" &&
-      printf "%s" ":hello-i386:M::$elf:$mask:$qemu:F" >"$fs/register"; } 2>/dev/null || exit 125
+    uid=$1 gid=$2 elf=$3 mask=$4 qemu=$5 fs=/proc/sys/fs/binfmt_misc; shift 5; ulimit -c 0
+    { mount -t binfmt_misc binfmt_misc "$fs" && printf "%s" ":hello-i386:M::$elf:$mask:$qemu:F" >"$fs/register"; } \
+      2>/dev/null || exit 125
     exec unshare --user --map-user="$uid" --map-group="$gid" -- env -u TMPDIR "$@"' \
-    sh "$(id -u)" "$(id -g)" "$TMPDIR" "$elf_i386" "$elf_i386_mask" "$@"
+    sh "$(id -u)" "$(id -g)" "$elf_i386" "$elf_i386_mask" "$@"
 }
 
 wine() {
@@ -49,14 +44,14 @@ wine() {
 }
 
 # Wine's 32-bit side (its loader for 32-bit programs, in a 32-bit prefix and under WoW64 alike) is a
-# 32-bit x86 Linux program. Where the host runs those, Wine runs natively: in a namespace of its own,
-# or where user namespaces are refused, as it is, if its server bears TMPDIR. Elsewhere (a kernel
+# 32-bit x86 Linux program. Where the host runs those, Wine runs natively: without TMPDIR where the
+# tests have a /tmp of their own, or else, as it is, if its server bears TMPDIR. Elsewhere (a kernel
 # without IA-32 emulation, a host that is not x86), or with HELLO_WINE_ROUTE=qemu, under qemu-i386,
 # registered in a binfmt_misc that only Wine's own namespace sees: nothing system-wide changes.
 route() {
   [ -x /usr/lib/wine/wine ] || skip "Wine's 32-bit side is not installed ($(sh "$tools" hint wine))"
   if [ "$HELLO_WINE_ROUTE" != qemu ] && /usr/lib/wine/wine --version >/dev/null 2>&1; then
-    isolate "" true 2>/dev/null && { echo native; return; }
+    sh "$(dirname "$0")/outside.sh" run "$TMPDIR" true 2>/dev/null && { echo native; return; }
     probe=$TMPDIR/hello-wine-probe
     mkdir -p "$probe" && WINEPREFIX=$probe LIBC_FATAL_STDERR_=1 wineserver -k >/dev/null 2>&1
     status=$?; rm -rf "$probe"
