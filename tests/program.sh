@@ -1,31 +1,21 @@
 #!/bin/sh
 # Every behaviour of the program, one row each, and the runner that checks one row:
 #
-#   program.sh CASE OS TRACE COMMAND...   OS: linux or windows; TRACE: strace, qemu, wine or
-#                                         none; COMMAND: the program, or its emulator (qemu, or
-#                                         Wine through wine.sh) and then the program
-#   program.sh --list                     each row's case, where it runs and what it needs, one
-#                                         a line; a malformed row is refused, named
+#   program.sh CASE OS TRACE COMMAND...   OS: linux or windows; TRACE: strace's path, qemu,
+#                                         wine or none; COMMAND: the program, or qemu or wine.sh and it
+#   program.sh --list                     each row's case, where it runs and what it needs
 #
-# A row runs the program once, as its columns say, in a working folder with a HOME and a TMPDIR
-# of its own (Wine's program has its own, in the prefix), under the trace where one runs. It
-# checks, in this order: the exit status is the row's, nothing reached standard error, standard
-# output (where it can be read) is exactly "Hello", no file around it was made or changed, a
-# standard input that is a file was not read, and the trace (calls.sh) shows no call it must not
-# make. It exits 1 with "FAIL <case>: <what>" for a fault of the program, and 2 for its own.
+# A row runs the program once, as its columns say, with a working folder, HOME and TMPDIR of its
+# own, traced; it exits 1 with "FAIL <case>: <what>" for a fault of the program, 2 for its own.
 #
-#   on       all; or linux, or windows, for the few rows that differ between them
+#   on       all; or linux, or windows, where they differ
 #   needs    a tool the row needs beside the program, or -
-#   setting  -; empty (no variable at all), no-locale (a locale no system has, in every locale
-#            variable), german (Germany's), large (five thousand variables), files (the working
-#            folder and HOME hold files a program might read its greeting from)
-#   stdin    null (/dev/null); open (a pipe that never ends: the program must not wait for it);
-#            file (a regular file)
-#   stdout   file; pipe (read through od, so a stray NUL counts); closed; full (/dev/full); gone
-#            (a pipe whose reader has gone); terminal (script's, standard input one that never
-#            ends, byte for byte); screen (a tmux terminal as all three streams: within seconds,
-#            nothing typed, it shows "Hello" and the shell's "<status>" right after it, on the
-#            same line, in the default colours)
+#   setting  -; empty (no variable at all); no-locale (one no system has); german; large (five
+#            thousand variables); files (ones a program might read its greeting from, around it)
+#   stdin    null; open (a pipe that never ends: the program must not wait); file (a regular one)
+#   stdout   file; pipe (through od, so a stray NUL counts); closed; full (/dev/full); gone (a
+#            pipe whose reader has gone); terminal (script's, byte for byte); screen (what tmux
+#            shows, colours included: "Hello" and the shell's "<status>" on the same line)
 #   status   the exit status; and then the arguments, as shell words
 table() {
 #   case              on       needs   setting    stdin  stdout    status  arguments
@@ -63,19 +53,15 @@ if [ "$1" = --list ]; then
   # among WORDS VALUE COLUMN: the row is refused unless the value is one of the words.
   among() { case " $1 " in *" $2 "*) ;; *) echo "program.sh: the row '$row' has $3 '$2'" >&2; exit 2 ;; esac; }
   row() {
-    row=$*
-    among "7" "$(($# < 7 ? $# : 7))" "a column count of"
-    among "all linux windows" "$2" on
-    among "- empty no-locale german large files" "$4" setting
-    among "null open file" "$5" stdin
+    row=$* && among 7 "$(($# < 7 ? $# : 7))" "a column count of" && among "all linux windows" "$2" on
+    among "- empty no-locale german large files" "$4" setting && among "null open file" "$5" stdin
     among "file pipe closed full gone terminal screen" "$6" stdout
     case $7 in '' | *[!0-9]*) among "" "$7" status ;; esac
     echo "$1 $2 $3"
   }
   table; exit 0
 fi
-# The shells that script and tmux start are this one, whatever the user's login shell is; a
-# terminal is what most users have.
+# The shells that script and tmux start are this one, whatever the user's login shell is.
 export SHELL=/bin/sh TERM=xterm-256color
 unset TMUX TMUX_TMPDIR
 case=$1 os=$2 trace=$3 && shift 3
@@ -83,26 +69,25 @@ eval "program=\${$#}"
 oops() { echo "program.sh: $case: $*"; exit 2; }
 [ -f "$program" ] || oops "no program $program"
 case $program in /*) ;; *) program=$PWD/$program ;; esac
-dir=$(mktemp -d -t hello-case.XXXXXX) || oops "no temporary folder"
+dir=$(mktemp -d -t hello-case.XXXXXX) && mkdir "$dir/cwd" "$dir/home" "$dir/tmp" && cd "$dir/cwd" || oops "no folder"
 trap 'rm -rf "$dir"' EXIT
-mkdir "$dir/cwd" "$dir/home" "$dir/tmp" && cd "$dir/cwd" || oops "no working folder"
+# Wine's program has its HOME and temporary folder in the prefix.
 [ "$os" = windows ] || export HOME="$dir/home" TMPDIR="$dir/tmp"
 fail() { echo "FAIL $case: $*"; exit 1; }
 # quote WORD...: the words as the shell reads them back.
 quote() { for word; do q=$(printf '%sx' "$word" | sed "s/'/'\\\\''/g") && printf " '%s'" "${q%x}"; done; }
 seconds=20
 limit="timeout -k 1 $seconds"
-# Every file around the program: its working folder, HOME and TMPDIR.
 around() { find "$dir/cwd" "$dir/home" "$dir/tmp" -printf '%p %y %s %T@\n' | LC_ALL=C sort; }
 
 row() {
   [ "$1" = "$case" ] && { [ "$2" = all ] || [ "$2" = "$os" ]; } || return 0
   setting=$4 stdin=$5 stdout=$6 want=$7 && shift 7
   calls="" lines="" && eval "set -- $command $(quote "$@")"
-  # The trace: strace's, to a file; or qemu's or Wine's, on standard error (a file of qemu's own
-  # would take the place of a closed standard output), its lines told apart from the program's.
+  # The trace: strace's, to a file; qemu's or Wine's, on standard error (a file of qemu's would
+  # take the place of a closed standard output), its lines told apart from the program's.
   case $trace in
-  strace) set -- "$(command -v strace)" -f -qq -o "$dir/trace" "$@" ;;
+  */strace) set -- "$trace" -f -qq -o "$dir/trace" "$@" ;;
   qemu) qemu=$1 && shift && set -- "$qemu" -strace "$@" && lines='^([0-9]+ | = )' ;;
   wine) export WINEDEBUG=+pid,+loaddll,+relay && lines='^[0-9a-f]{4,}:[0-9a-f]{4,}:' ;;
   esac
@@ -113,14 +98,11 @@ row() {
     for name in LC_ALL LC_CTYPE LC_MESSAGES LANG; do export "$name=$locale"; done
     export LANGUAGE=${locale%%_*} ;;
   large) i=0; while [ "$((i += 1))" -le 5000 ]; do export "HELLO_FILLER_$i=value-$i"; done ;;
-  files)
-    mkdir -p .config/hello "$dir/home/.config/hello" || oops "no files"
-    for f in hello.conf hello.ini hello.txt greeting greeting.txt .hello .hellorc .config/hello/config; do
-      echo "greeting=Hallo" >"$f" && echo "greeting=Hallo" >"$dir/home/$f" || oops "no files"
-    done ;;
+  files) mkdir -p .config/hello "$dir/home/.config/hello" && for f in hello.conf hello.ini hello.txt greeting \
+    greeting.txt .hello .hellorc .config/hello/config; do echo greeting=Hallo | tee "$dir/home/$f" >"$f"; done || oops "no files" ;;
   esac
   # A FIFO open for reading and writing never ends: a program that waits for it times out.
-  mkfifo "$dir/in" "$dir/gone" && echo "Hallo" >"$dir/input" || oops "no FIFO"
+  mkfifo "$dir/in" "$dir/gone" && echo Hallo >"$dir/input" || oops "no FIFO"
   case $stdin in open) exec 3<>"$dir/in" ;; file) exec 3<"$dir/input" ;; *) exec 3</dev/null ;; esac
   around >"$dir/before"
   case $stdout in
@@ -137,9 +119,8 @@ row() {
   screen) screen "$@" ;;
   esac
   status=$?
-  if [ -n "$lines" ]; then
-    grep -aE "$lines" "$dir/err" >"$dir/trace"; grep -avE "$lines" "$dir/err" >"$dir/stderr"; mv "$dir/stderr" "$dir/err"
-  fi
+  [ -z "$lines" ] || { grep -aE "$lines" "$dir/err" >"$dir/trace"; grep -avE "$lines" "$dir/err" >"$dir/stderr"
+    mv "$dir/stderr" "$dir/err"; }
   case $status in 124 | 137) fail "it did not end within $seconds seconds" ;; esac
   [ "$status" = "$want" ] || fail "exit status $status, expected $want"
   [ ! -s "$dir/err" ] || fail "standard error: $(od -c "$dir/err" | head -c 2000)"
@@ -150,15 +131,14 @@ row() {
   [ -z "$changed" ] || fail "files made or changed around it: $changed"
   [ "$stdin" != file ] || { at=$(sed -n 's/^pos:[[:space:]]*//p' "/proc/$$/fdinfo/3") && [ "$at" = 0 ]; } ||
     fail "it read standard input, up to byte $at"
-  [ "$trace" = none ] || calls=$(sh "$here/calls.sh" "$trace" "$dir/trace" "$program")
+  [ "$trace" = none ] || calls=$(sh "$here/calls.sh" "${trace##*/}" "$dir/trace" "$program")
   case $? in 0) ;; 1) fail "$calls" ;; *) oops "the trace cannot be read: $calls" ;; esac
   echo "PASS $case${calls:+ ($calls)}"
   exit 0
 }
 
-# screen COMMAND...: the command in a tmux terminal of a server of its own, whose socket is in
-# this run's folder, named relative to it (a socket's path is limited to about 100 bytes). The
-# pane takes this environment, and its shell stays alive until the screen has been read. A
+# screen COMMAND...: the command in a tmux of its own, whose socket is named relative to this
+# run's folder (a socket's path is short), its shell alive until the screen has been read. A
 # trace on standard error goes to a file, and with it what the program writes there.
 screen() {
   tmux() { command tmux -S ../tmux -f /dev/null "$@"; }

@@ -1,9 +1,7 @@
-# The program's behaviours: a test of each row of program.sh's table that runs on this target,
-# and (label faults) one of each row of faults.sh's, which runs the cases that row names on the
-# program built with that fault. Natively and under qemu each runs once; under Wine twice, in a
-# 32-bit prefix and in a 64-bit one (WoW64, as on nearly every Windows machine today), the test's
-# name ending with the kind. Each run is traced: by strace natively, where it can trace, by qemu
-# itself, or by Wine's relay trace; the faulty programs run only where the trace does.
+# A test of each row of program.sh that runs on this target, and (label faults) of each row of
+# faults.sh, on the program built with that fault: natively and under qemu once, under Wine in a
+# 32-bit prefix and a 64-bit one (WoW64), named for the kind. Each run is traced (strace, qemu's
+# own, Wine's relay trace); the faulty programs run only where the trace does.
 rows(cases program.sh)
 rows(faults faults.sh)
 set(os linux)
@@ -19,10 +17,11 @@ if(WIN32)
 elseif(CMAKE_CROSSCOMPILING AND NOT launcher)
   missing(cannot_run_native ${HELLO_EMULATOR_TOOL})
 elseif(NOT launcher)
-  set(trace strace)
+  # strace by its full path, which need not be on PATH.
   missing(untraced strace)
   find_program(strace strace NO_CACHE)
-  execute_process(COMMAND "${strace}" -o /dev/null true RESULT_VARIABLE status OUTPUT_QUIET ERROR_QUIET)
+  set(trace "${strace}")
+  execute_process(COMMAND "${trace}" -o /dev/null true RESULT_VARIABLE status OUTPUT_QUIET ERROR_QUIET)
   if(NOT untraced AND NOT status EQUAL 0)
     set(untraced "strace cannot trace processes here (ptrace is refused)")
   endif()
@@ -39,9 +38,8 @@ foreach(row IN LISTS faults)
   set_target_properties(faulty-${fault} PROPERTIES CXX_STANDARD 17)
 endforeach()
 
-# cases(<os> <trace> <suffix> <why> <program> <launcher>...): a test of each row that runs on
-# <os>, named <case><suffix>, which runs <program>; a skip where <why> says it cannot run, or a
-# tool the row needs is missing. ran (the cases) and tests (their tests) are set.
+# cases(<os> <trace> <suffix> <why> <program> <launcher>...): a test <case><suffix> of each row
+# that runs on <os>, or a skip where <why> says it cannot, or a tool is missing; sets ran, tests.
 function(cases os trace suffix why program)
   set(ran "")
   set(tests "")
@@ -100,8 +98,7 @@ foreach(kind IN LISTS kinds)
   if(unnamed)
     message(FATAL_ERROR "faults.sh: no row of ${os} names '${unnamed}', so nothing shows its checks can fail")
   endif()
-  # program.sh gives each run of the program 20 seconds, so one that hangs fails its test; this
-  # bounds a whole test, a fault's several cases included.
+  # program.sh bounds each run of the program; this, a whole test.
   if(tests)
     set_tests_properties(${tests} PROPERTIES TIMEOUT 180)
   endif()
