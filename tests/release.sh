@@ -6,6 +6,7 @@
 #   release.sh verify CASE               release/verify on the signed release, changed as the
 #                                        row of the table below says: it passes the good one,
 #                                        and rejects every other with a message naming the fault
+#   release.sh cut-short SIGINT|SIGTERM  release/verify cut short as it rebuilds: it leaves nothing
 #   release.sh --list                    the table's cases, one a line
 set -u
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -111,6 +112,21 @@ verify)
   }
   table
   fail "no row $case"
+  ;;
+cut-short)
+  # release/verify, cut short by $2 once mmdebstrap has begun the rebuild, leaves no process and no
+  # folder a minute later (SIGINT set back to its default, which sh ignores for a job). It makes its
+  # folders in a TMPDIR of its own, and its processes name that in environment, root or work folder.
+  cut=$work/cut-short-$2 && rm -rf "$cut" && mkdir -p "$cut/tmp" || fail "$cut cannot be made"
+  own() { for p in /proc/[0-9]*; do { tr '\0' '\n' <$p/environ; readlink $p/root $p/cwd; } 2>/dev/null | sed 's|$|/|' | grep -qF "$cut/" && echo ${p#/proc/}; done; }
+  HELLO_CUT_SHORT=$cut/ TMPDIR=$cut/tmp env --default-signal=INT "$top/release/verify" "$work/signed" \
+    --signer "$keys/cert.asc" --rebuilt "$cut/rebuilt" >"$cut/log" 2>&1 &
+  for _ in $(seq 900); do ! grep -q '^I: ' "$cut/log" && kill -0 $! 2>/dev/null && sleep 1 || break; done
+  grep -q '^I: ' "$cut/log" && kill -s "${2#SIG}" $! || { kill $!; cat "$cut/log"; fail "$2: mmdebstrap did not start"; }
+  start=$(date +%s) && while [ -n "$(own)" ] && [ $(($(date +%s) - start)) -lt 60 ]; do sleep 1; done
+  left=$(own); [ -z "$left" ] || { ps -o pid=,args= -p "$(echo $left)" | cut -c -150; kill -KILL $left; fail "$2: a process of release/verify outlived it by a minute"; }
+  left=$(cd "$cut" && find tmp rebuilt -mindepth 1 -maxdepth 1) && [ -z "$left" ] || fail "$2: release/verify left $left"
+  echo "PASS cut-short $2: release/verify left no folder, and its processes ended within $(($(date +%s) - start)) s"
   ;;
 *) fail "unknown step $1" ;;
 esac

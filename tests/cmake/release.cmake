@@ -1,16 +1,15 @@
 # A release, made from this checkout's commit, signed with throwaway keys, and checked as a
-# stranger would, whole and tampered with (a test of each row of release.sh's table); and the
-# signed hello.exe through the Windows cases under Wine. The release preset runs these alone
-# (label release): they need mmdebstrap and a Debian mirror.
+# stranger would, whole, tampered with (a test of each row of release.sh's table) and cut short
+# while it rebuilds; and the signed hello.exe through the Windows cases under Wine. The release
+# preset runs these alone (label release): they need mmdebstrap and a Debian mirror.
 option(HELLO_RELEASE_CHECKS "Make, sign and check a whole release in the suite" OFF)
 if(NOT HELLO_RELEASE_CHECKS)
   return()
 endif()
 rows(tampered release.sh)
-set(steps release-keys release-build release-sign)
-foreach(row IN LISTS tampered)
-  list(APPEND steps release-verify-${row})
-endforeach()
+list(TRANSFORM tampered PREPEND release-verify- OUTPUT_VARIABLE rebuilding)
+list(APPEND rebuilding release-cut-short-SIGINT release-cut-short-SIGTERM)
+set(steps release-keys release-build release-sign ${rebuilding})
 missing(why mmdebstrap sqop gpg osslsigncode openssl)
 if(why)
   foreach(step IN LISTS steps)
@@ -24,12 +23,14 @@ else()
       FIXTURES_REQUIRED "${previous}" TIMEOUT 1800)
     set(previous release-${step})
   endforeach()
-  # The rows that reach the rebuild with the same record share it, one at a time.
-  foreach(row IN LISTS tampered)
-    add_test(NAME release-verify-${row} COMMAND sh "${here}/release.sh" verify ${row})
-    set_tests_properties(release-verify-${row} PROPERTIES FIXTURES_REQUIRED release-sign
-      RESOURCE_LOCK rebuild TIMEOUT 1800)
+  # The rows that reach the rebuild with the same record share it, one at a time, and the runs
+  # cut short while they rebuild take their turn (release.sh verify ROW, or cut-short SIGNAL).
+  foreach(test IN LISTS rebuilding)
+    string(REGEX REPLACE "^release-(verify|cut-short)-" "\\1;" step ${test})
+    add_test(NAME ${test} COMMAND sh "${here}/release.sh" ${step})
   endforeach()
+  set_tests_properties(${rebuilding} PROPERTIES FIXTURES_REQUIRED release-sign RESOURCE_LOCK rebuild
+    TIMEOUT 1800)
   set_tests_properties(${steps} PROPERTIES ENVIRONMENT "WORK=${work}/release")
 endif()
 
