@@ -1,6 +1,5 @@
 // The greeting with one fault, which the build names (FAULT_<name>, as faults.sh names the
-// rows): the suite runs it through the cases that must catch that fault. Most faults show in
-// one condition only, as a real program's do: on a terminal, in a locale, with a file at hand.
+// rows). Most show in one condition only, as a real program's do: on a terminal, in a locale.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +13,8 @@
 #include <winsock2.h>
 #include <windows.h>
 #define environ _environ
+#define HOME "USERPROFILE"
+#define TEMP "TEMP"
 [[maybe_unused]] static DWORD WINAPI idle(LPVOID) { return 0; }
 [[maybe_unused]] static void CALLBACK pooled(PVOID done, BOOLEAN) { SetEvent(done); }
 #else
@@ -21,21 +22,12 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <thread>
+#define HOME "HOME"
+#define TEMP "TMPDIR"
 extern char** environ;
 #endif
 
 [[maybe_unused]] static bool terminal() { return isatty(1); }
-[[maybe_unused]] static std::string temp(const char* name)
-{
-#ifdef _WIN32
-    char folder[MAX_PATH];
-    GetTempPathA(sizeof folder, folder);
-    return std::string(folder) + name;
-#else
-    const char* folder = std::getenv("TMPDIR");
-    return std::string(folder ? folder : "/tmp") + "/" + name;
-#endif
-}
 [[maybe_unused]] static void touch(const std::string& path)
 {
     if (std::FILE* file = std::fopen(path.c_str(), "w"))
@@ -54,12 +46,9 @@ int main(int argc, char** argv)
         if (std::getenv(name) && std::strncmp(std::getenv(name), "de", 2) == 0)
             greeting = "Hallo";
 #elif defined(FAULT_config_file)
-    if (std::FILE* file = std::fopen("hello.conf", "r")) {
-        static char line[64];
-        if (std::fscanf(file, "greeting=%63s", line) == 1)
-            greeting = line;
-        std::fclose(file);
-    }
+    static char line[64];
+    if (std::FILE* file = std::fopen("hello.conf", "r"))
+        greeting = std::fscanf(file, "greeting=%63s", line) == 1 ? line : greeting;
 #elif defined(FAULT_locale)
     std::locale::global(std::locale(""));
 #elif defined(FAULT_needs_home)
@@ -68,10 +57,8 @@ int main(int argc, char** argv)
     int variables = 0;
     while (environ[variables])
         ++variables;
-    if (argc > 512 || variables > 4096) {
-        std::cerr << "too many arguments or variables";
-        return 1;
-    }
+    if (argc > 512 || variables > 4096)
+        return std::cerr << "too many arguments or variables", 1;
 #elif defined(FAULT_sigpipe) && defined(SIGPIPE)
     std::signal(SIGPIPE, SIG_IGN);
 #endif
@@ -98,14 +85,10 @@ int main(int argc, char** argv)
     touch("hello.tmp");
     std::remove("hello.tmp");
 #elif defined(FAULT_home_file)
-#ifdef _WIN32
-    touch(std::string(std::getenv("USERPROFILE")) + "\\.hello_history");
-#else
-    touch(std::string(std::getenv("HOME")) + "/.hello_history");
-#endif
+    touch(std::string(std::getenv(HOME)) + "/.hello_history");
 #elif defined(FAULT_temp_file_on_terminal)
     if (terminal())
-        touch(temp("hello.log"));
+        touch(std::string(std::getenv(TEMP)) + "/hello.log");
 #elif defined(FAULT_thread) && defined(_WIN32)
     if (terminal())
         WaitForSingleObject(CreateThread(nullptr, 0, idle, nullptr, 0, nullptr), INFINITE);
@@ -123,12 +106,9 @@ int main(int argc, char** argv)
     WSADATA data;
     WSAStartup(MAKEWORD(2, 2), &data);
 #endif
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(7);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    auto service = socket(AF_INET, SOCK_STREAM, 0);
-    connect(service, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    sockaddr_in service{};
+    service.sin_family = AF_INET, service.sin_port = htons(7), service.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    connect(socket(AF_INET, SOCK_STREAM, 0), reinterpret_cast<sockaddr*>(&service), sizeof service);
 #elif defined(FAULT_stdin)
     std::cin.get();
 #elif defined(FAULT_stdin_regular)
