@@ -1,6 +1,5 @@
-# Wine, for the Windows cases and the signed hello.exe: how its 32-bit side runs here, which
-# wine.sh finds once, at configure; why a kind of run cannot be had (cannot_run_win32, _win64);
-# the environment of every Wine command (wine_env); and wine_prefix().
+# Wine, for the Windows cases and the signed hello.exe: its route (wine.sh route, once), why a
+# kind of run cannot be had (cannot_run_win32, _win64), its environment (wine_env), wine_prefix().
 set(HELLO_WINE_ROUTE auto CACHE STRING
   "How the tests run Wine's 32-bit side: auto (natively where the host can) or qemu")
 set_property(CACHE HELLO_WINE_ROUTE PROPERTY STRINGS auto qemu)
@@ -19,18 +18,15 @@ set(cannot_run_win64 "${cannot_run_win32}")
 if(NOT cannot_run_win64 AND NOT WINE64)
   missing(cannot_run_win64 wine64)
 endif()
-# Each prefix lives in the build tree, with Wine's diagnostics off, so that nothing of Wine's
-# reaches a test's standard error; without the .NET and HTML engines, which a new prefix would
-# otherwise offer to install; and without the menu builder, which would write desktop entries.
-# Wine separates overrides with ';', which CMake would split, so they are one entry with commas.
-# fontconfig, which Wine loads, keeps its cache in the build tree (below).
+# Wine's diagnostics off, lest they reach standard error; no .NET or HTML engine to offer, no
+# menu builder to write desktop entries (overrides with ',', as CMake splits ';'); fontconfig's
+# cache in the build tree (below).
 set(wine_env "WINEDEBUG=-all" "WINEDLLOVERRIDES=mscoree,mshtml,winemenubuilder.exe="
   "FONTCONFIG_FILE=${work}/fonts.conf" "HELLO_QEMU_I386=${HELLO_QEMU_I386}" "HELLO_WINE_RUN=${route}"
   "HELLO_OBJDUMP=${CMAKE_OBJDUMP}")
 
-# wine_prefix(<kind> <test>...): the prefix of that kind (win32 or win64) in the build tree,
-# started before the tests and its server ended after them; for win32, also the tests that cut
-# a run short while a prefix is being made or once its server is up.
+# wine_prefix(<kind> <test>...): the prefix of that kind in the build tree, started before the
+# tests and its server ended after them; for win32, the tests that cut such a run short too.
 function(wine_prefix kind)
   set(fixtures wine-start-${kind} wine-stop-${kind})
   if(kind STREQUAL "win32")
