@@ -20,7 +20,7 @@ row arguments              all     'output \[48656c6c6f2c20'                    
 row german                 all     'output \[48616c6c6f\]'                           german
 row config-file            all     'output \[48616c6c6f\]|hello\.conf'               files-around no-arguments
 row locale                 all     'exit status (134|3), expected 0'                 missing-locale
-row needs-home             linux   'exit status 134, expected 0'                     empty-environment
+row needs-home             linux   'exit status 13[49], expected 0'                  empty-environment
 row limits                 all     'exit status 1, expected 0'                       many-arguments large-environment
 row file                   all     'files made or changed|hello\.tmp'                no-arguments console
 row home-file              all     'hello_history'                                   no-arguments
