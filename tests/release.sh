@@ -2,7 +2,7 @@
 # The release as a stranger gets it: made, signed with throwaway keys, and checked, whole and
 # tampered with.
 #
-#   release.sh keys|build|sign|wine      the steps, in WORK (the environment names it)
+#   release.sh keys|build|sign           the steps, in WORK (the environment names it)
 #   release.sh verify CASE               release/verify on the signed release, changed as the
 #                                        row of the table below says: it passes the good one,
 #                                        and rejects every other with a message naming the fault
@@ -58,6 +58,9 @@ build)
     sed -i 's/"Hello"/"Hallo"/' "$work/other-src/xs05kn5.cpp" && cd "$work/other-src" &&
     cmake --preset default -DBUILD_TESTING=OFF >/dev/null && cmake --build --preset default >/dev/null &&
     cpack --preset default -B "$work/other" >/dev/null || fail "the package from other source was not made"
+  # A package made from a checkout with changes says so.
+  tar -xzOf "$work"/other/hello-*.tar.gz --wildcards '*/share/doc/hello/NOTICE' | head -n 1 | grep -q " commit $(git -C "$work/other-src" rev-parse HEAD)-dirty\$" ||
+    fail "the package from other source does not name its commit -dirty"
   echo "PASS build: $(ls "$work/built" | wc -l) files, and a package from other source"
   ;;
 sign)
@@ -77,20 +80,6 @@ sign)
   gpgconf --kill all && gpgconf --remove-socketdir 2>/dev/null
   (cd "$work/signed" && sha256sum --quiet -c SHA256SUMS) || fail "SHA256SUMS does not match"
   echo "PASS sign: osslsigncode, sqop and gpg accept the signatures"
-  ;;
-wine)
-  # The program's Windows cases ("CASE ON NEEDS" a line), each once, on the signed hello.exe.
-  list=$(sh "$top/tests/program.sh" --list) || fail "tests/program.sh --list failed"
-  cases=$(printf '%s\n' "$list" | awk '($2 == "all" || $2 == "windows") && !seen[$1]++ { print $1 }') &&
-    [ -n "$cases" ] || fail "tests/program.sh --list names no Windows case"
-  sh "$top/tests/wine.sh" start || exit 1
-  failed=""
-  for case in $cases; do
-    sh "$top/tests/program.sh" "$case" windows sh "$top/tests/wine.sh" run "$HELLO_WINE" "$work/signed-exe/"*/bin/hello.exe ||
-      failed="$failed $case"
-  done
-  sh "$top/tests/wine.sh" stop
-  [ -z "$failed" ] || fail "the signed hello.exe fails:$failed"
   ;;
 verify)
   case=$2

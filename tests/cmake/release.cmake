@@ -18,29 +18,37 @@ if(why)
 else()
   set(previous "")
   foreach(step IN ITEMS keys build sign)
-    add_test(NAME release-${step} COMMAND sh "${here}/release.sh" ${step})
+    test(release-${step} sh "${here}/release.sh" ${step})
     set_tests_properties(release-${step} PROPERTIES FIXTURES_SETUP release-${step}
       FIXTURES_REQUIRED "${previous}" TIMEOUT 1800)
     set(previous release-${step})
   endforeach()
   # The rows that reach the rebuild with the same record share it, one at a time, and the runs
   # cut short while they rebuild take their turn (release.sh verify ROW, or cut-short SIGNAL).
+  # As a user, mmdebstrap maps the user's subordinate ids, which a namespace of the tests' own
+  # has not: these keep the machine's /tmp.
+  execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
   foreach(test IN LISTS rebuilding)
     string(REGEX REPLACE "^release-(verify|cut-short)-" "\\1;" step ${test})
-    add_test(NAME ${test} COMMAND sh "${here}/release.sh" ${step})
+    if(uid EQUAL 0)
+      test(${test} sh "${here}/release.sh" ${step})
+    else()
+      add_test(NAME ${test} COMMAND sh "${here}/release.sh" ${step})
+    endif()
   endforeach()
   set_tests_properties(${rebuilding} PROPERTIES FIXTURES_REQUIRED release-sign RESOURCE_LOCK rebuild
     TIMEOUT 1800)
   set_tests_properties(${steps} PROPERTIES ENVIRONMENT "WORK=${work}/release")
 endif()
 
+# The signed hello.exe runs the program's Windows cases, as the suite decides them.
 include(cmake/wine.cmake)
-list(APPEND steps release-signed-exe-under-wine)
-if(why OR cannot_run_win32)
-  skip(release-signed-exe-under-wine "${why}${cannot_run_win32}")
-else()
-  add_test(NAME release-signed-exe-under-wine COMMAND sh "${here}/release.sh" wine)
-  set_tests_properties(release-signed-exe-under-wine PROPERTIES FIXTURES_REQUIRED release-sign
-    TIMEOUT 600 ENVIRONMENT "WORK=${work}/release;HELLO_WINE=${WINE};WINEPREFIX=${work}/wine-signed;WINEARCH=win32;${wine_env}")
+cases(windows wine -signed "${why}${cannot_run_win32}"
+  "${work}/release/signed-exe/hello-${PROJECT_VERSION}-win32/bin/hello.exe" sh "${here}/wine.sh" run "${WINE}")
+if(tests)
+  wine_prefix(win32 ${tests})
+  set_property(TEST ${tests} APPEND PROPERTY FIXTURES_REQUIRED release-sign)
 endif()
-set_tests_properties(${steps} PROPERTIES LABELS release)
+get_property(all DIRECTORY PROPERTY TESTS)
+list(FILTER all INCLUDE REGEX "^release-|-signed$")
+set_tests_properties(${all} PROPERTIES LABELS release)
