@@ -1,17 +1,11 @@
 #!/bin/sh
 # What a test can reach outside its build tree, and what the suite left there:
-#
-#   outside.sh run TMP COMMAND...       the command with /tmp and the user's runtime folder
-#                                       (/run/user/<uid>, where gpg's agent keeps its
-#                                       sockets) bound to TMP and TMP/run, in a mount namespace
-#                                       of its own (and a user namespace, for a user), so that
-#                                       nothing a test or a tool of it writes there lands outside
-#   outside.sh before FILE TESTS [private]
-#                                       the first test: it lists binfmt_misc's handlers, and
-#                                       with private, checks that its /tmp is TESTS/tmp
-#   outside.sh after FILE TESTS         the last: no handler named hello-* is new (only Wine's
-#                                       own namespace may register one), and no process whose
-#                                       HOME lies in TESTS is left ten seconds on
+#   outside.sh run TMP COMMAND...        the command with /tmp and /run/user/<uid> (gpg's agent's
+#                                        sockets) bound to TMP and TMP/run, in a namespace of its own
+#   outside.sh before FILE TESTS [private]  the first test: binfmt_misc's handlers listed, and its
+#                                        /tmp checked to be TESTS/tmp
+#   outside.sh after FILE TESTS          the last: no hello-* handler new (only Wine's namespace
+#                                        may have one), no process whose HOME lies in TESTS left
 set -u
 fail() { printf 'FAIL %s\n' "$*"; exit 1; }
 case $1 in
@@ -45,10 +39,7 @@ before)
   echo "PASS before the suite: binfmt_misc listed${4:+, /tmp is the build tree's}"
   ;;
 after)
-  for _ in $(seq 10); do
-    [ -n "$(processes "$@")" ] || break
-    sleep 1
-  done
+  for _ in $(seq 10); do [ -n "$(processes "$@")" ] && sleep 1; done
   left=$(handlers | grep -vxF -f "$2"; processes "$@")
   [ -z "$left" ] || fail "the suite left, outside its build tree:$(printf '\n%s' "$left")"
   echo "PASS nothing left outside the build tree"

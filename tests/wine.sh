@@ -1,14 +1,12 @@
 #!/bin/sh
-# Wine for the tests, in the prefix that WINEPREFIX names, of the kind that WINEARCH names:
-#   wine.sh route          how Wine's 32-bit side can run here, which configure asks once: "native",
-#                          "native-plain" (with the machine's /tmp), "qemu <version>", or
-#                          "skipped: <what is missing>"; the tests get the answer as HELLO_WINE_RUN
-#   wine.sh start          make the prefix if need be, start its server and services, and leave a
-#                          watcher that ends the server once the CTest run that started it has gone
-#   wine.sh stop           end this run's watcher and the server
-#   wine.sh run COMMAND... run a Wine command the way that 'route' chose
-#   wine.sh alive PID      whether the process runs; a zombie, ended but not reaped (as orphans are
-#                          not, where CTest is the first process of a PID namespace), does not
+# Wine for the tests, in the prefix WINEPREFIX names, of the kind WINEARCH names:
+#   wine.sh route          how Wine's 32-bit side runs here (configure asks once; the tests get it as
+#                          HELLO_WINE_RUN): native, native-plain, "qemu <version>" or "skipped: <why>"
+#   wine.sh start | stop   the prefix made if need be and its server started, with a watcher that
+#                          ends it once the CTest run has gone; or the watcher and the server ended
+#   wine.sh run COMMAND... a Wine command, run the way 'route' chose
+#   wine.sh alive PID      whether the process runs; a zombie (as orphans stay where CTest is the
+#                          first process of a PID namespace) does not
 set -u
 tools=$(dirname "$0")/../cmake/tools.sh
 fail() { echo "FAIL $1 (${WINEARCH-}): $2"; exit 1; }
@@ -76,10 +74,9 @@ route() {
 
 alive() { stat=$(cat "/proc/$1/stat" 2>/dev/null) && case ${stat##*) } in [ZX]*) false ;; esac; }
 
-# A server left over from a run cut short makes 'wineserver -p' refuse to start: any server of
-# this prefix is ended, and waited for a minute at most; its watcher first, lest it end the next.
-# The watcher's file may be stale (a reboot, a crash): its PID counts only while that process
-# is still the watcher of this prefix, which names the file among its arguments.
+# A server left by a run cut short makes 'wineserver -p' refuse: any of this prefix is ended, its
+# watcher first, lest it end the next; a stale file's PID counts only while its process is still
+# this prefix's watcher, which names the file among its arguments.
 stop() {
   watcher=$(cat "$WINEPREFIX.watcher" 2>/dev/null) &&
     tr '\0' '\n' <"/proc/$watcher/cmdline" 2>/dev/null | grep -qxF "$WINEPREFIX.watcher" && kill "$watcher"
@@ -92,20 +89,16 @@ case $1 in
 route) route ;;
 start)
   log=$WINEPREFIX.log
-  # A prefix whose making was cut short is half made, and Wine will not start in it: it is made
-  # again. A prefix is complete once it has the mark left below.
+  # A prefix whose making was cut short, which Wine will not start in, lacks the mark left below.
   stop
   [ -f "$WINEPREFIX/.complete" ] || rm -rf "$WINEPREFIX"
   mkdir -p "$WINEPREFIX" || exit 1
-  # A run cut short never reaches 'stop': the watcher, in a session of its own lest what ends the run
-  # end it too, waits for CTest, this script's parent, to go (a day at most), then ends the server each
-  # second while this script runs, as making a prefix may start it again (600 times at most), and once
-  # more. It starts before the server, so that no server is up without it.
+  # A run cut short never reaches 'stop': the watcher, in a session of its own, waits for CTest (this
+  # script's parent) to go, then ends the server each second while this script runs, and once more.
   setsid sh -c 'echo $$ >"$1"; i=0; while [ $((i += 1)) -le 86400 ] && sh "$4" alive "$2"; do sleep 1; done
     i=0; while [ $((i += 1)) -le 600 ] && sh "$4" alive "$3"; do sh "$4" run wineserver -k; sleep 1; done
     rm -f "$1"; sh "$4" run wineserver -k' sh "$WINEPREFIX.watcher" "$PPID" "$$" "$0" </dev/null >/dev/null 2>&1 &
-  # The server is started apart, with its output in a log: one started by a test would inherit
-  # that test's output pipe and hold it open until CTest gave up waiting.
+  # Started apart, with its output in a log, the server holds no test's output pipe open.
   { wine wineserver -p && wine wineboot -i; } >"$log" 2>&1 || { cat "$log"; fail start "Wine did not start"; }
   : >"$WINEPREFIX/.complete"
   case $HELLO_WINE_RUN in qemu*) how="under qemu-i386 ${HELLO_WINE_RUN#qemu }" ;; *) how=natively ;; esac
