@@ -1,13 +1,12 @@
-# What the build makes, read off the files: the program's headers or linkage; that every target
-# has its presets; and (label package) what a user gets from a release, made and checked in the
-# build tree: the package and its bill of materials, a plain and a stripped install, and the
-# manual page.
+# What the build makes, read off the files: the program's headers or linkage, the presets, the
+# README's install lines; and (label package) the package, its bill, the installs and the manual
+# page, made and checked in the build tree.
 set(presets "-DPRESETS=${PROJECT_SOURCE_DIR}/CMakePresets.json" -P "${here}/presets.cmake")
-add_test(NAME presets COMMAND ${CMAKE_COMMAND} ${presets})
-add_test(NAME presets-unpackaged COMMAND ${CMAKE_COMMAND} -DUNPACKAGED=linux-aarch64 ${presets})
+add_test(NAME presets COMMAND ${private} ${CMAKE_COMMAND} ${presets})
+add_test(NAME presets-unpackaged COMMAND ${private} ${CMAKE_COMMAND} -DUNPACKAGED=linux-aarch64 ${presets})
 set_tests_properties(presets-unpackaged PROPERTIES LABELS faults
   PASS_REGULAR_EXPRESSION "FAIL presets:.*linux-aarch64 has no package preset")
-add_test(NAME readme COMMAND ${CMAKE_COMMAND} "-DREADME=${PROJECT_SOURCE_DIR}/README.md"
+add_test(NAME readme COMMAND ${private} ${CMAKE_COMMAND} "-DREADME=${PROJECT_SOURCE_DIR}/README.md"
   "-DTOOLS=${PROJECT_SOURCE_DIR}/cmake/tools.sh" -P "${here}/readme.cmake")
 if(WIN32)
   # Without xmllint the file is checked all the same, and its manifest's XML is reported skipped.
@@ -16,20 +15,20 @@ if(WIN32)
     skip(manifest-xml "${why}")
   endif()
   find_program(xmllint xmllint NO_CACHE)
-  add_test(NAME pe-headers COMMAND ${CMAKE_COMMAND}
+  add_test(NAME pe-headers COMMAND ${private} ${CMAKE_COMMAND}
     "-DOBJDUMP=${CMAKE_OBJDUMP}" "-DWINDRES=${CMAKE_RC_COMPILER}" "-DPROGRAM=${program}"
     "-DVERSION=${PROJECT_VERSION}" "-DDESCRIPTION=${PROJECT_DESCRIPTION}"
     "-DXMLLINT=${xmllint}" "-DWORK=${work}" -P "${here}/pe-headers.cmake")
 else()
-  # The program is linked as it was asked to be: the flags of the build, the user's own among
-  # them, those of the configuration, and the target's options.
+  # The flags the program was linked with: the build's (the user's own too), the configuration's
+  # and the target's.
   set(flags ${CMAKE_CXX_FLAGS} ${CMAKE_EXE_LINKER_FLAGS}
     "$<TARGET_PROPERTY:hello,COMPILE_OPTIONS>" "$<TARGET_PROPERTY:hello,LINK_OPTIONS>")
   foreach(config IN LISTS CMAKE_CONFIGURATION_TYPES CMAKE_BUILD_TYPE)
     string(TOUPPER "${config}" upper)
     list(APPEND flags "$<$<CONFIG:${config}>:${CMAKE_CXX_FLAGS_${upper}} ${CMAKE_EXE_LINKER_FLAGS_${upper}}>")
   endforeach()
-  add_test(NAME linkage COMMAND ${CMAKE_COMMAND} "-DREADELF=${CMAKE_READELF}" "-DNM=${CMAKE_NM}"
+  add_test(NAME linkage COMMAND ${private} ${CMAKE_COMMAND} "-DREADELF=${CMAKE_READELF}" "-DNM=${CMAKE_NM}"
     "-DPROGRAM=${program}" "-DSTATIC=${HELLO_STATIC_RUNTIME}" "-DFLAGS=${flags}"
     -P "${here}/linkage.cmake")
 endif()
@@ -58,21 +57,21 @@ elseif(no_validator)
   hello_install_hint(hint cyclonedx)
   skip(bill "CycloneDX's validator is not installed (${hint}), which Debian 12 has not")
 else()
-  add_test(NAME bill COMMAND ${CMAKE_COMMAND} "-DBILL=${bill}" -P "${here}/bill.cmake")
+  add_test(NAME bill COMMAND ${private} ${CMAKE_COMMAND} "-DBILL=${bill}" -P "${here}/bill.cmake")
   set_tests_properties(bill PROPERTIES FIXTURES_REQUIRED packaged)
 endif()
 if(NOT cannot_pack)
-  add_test(NAME package COMMAND ${CMAKE_COMMAND} ${built} "-DWORK=${work}/package" -P "${here}/package.cmake")
+  add_test(NAME package COMMAND ${private} ${CMAKE_COMMAND} ${built} "-DWORK=${work}/package" -P "${here}/package.cmake")
   set_tests_properties(package PROPERTIES FIXTURES_SETUP packaged)
 endif()
-add_test(NAME install COMMAND ${CMAKE_COMMAND} ${built} "-DWORK=${work}/install" -P "${here}/install.cmake")
+add_test(NAME install COMMAND ${private} ${CMAKE_COMMAND} ${built} "-DWORK=${work}/install" -P "${here}/install.cmake")
 set(package_tests package bill install)
 if(NOT WIN32)
   missing(why man groff)
   if(why)
     skip(manual-page "${why}")
   else()
-    add_test(NAME manual-page COMMAND ${CMAKE_COMMAND} "-DPAGE=${PROJECT_BINARY_DIR}/hello.1"
+    add_test(NAME manual-page COMMAND ${private} ${CMAKE_COMMAND} "-DPAGE=${PROJECT_BINARY_DIR}/hello.1"
       -P "${here}/manual-page.cmake")
   endif()
   list(APPEND package_tests manual-page)
