@@ -1,13 +1,10 @@
 #!/bin/sh
-# The program's faults, one row each: the fault, which faulty.cpp builds into a program of its
-# own; where it is a fault; what each case that catches it reports (an extended regular
-# expression, matched against the case's failure); and the cases of program.sh that must.
-#
-#   faults.sh --list                      the rows, "FAULT ON CASE..." one a line
-#   faults.sh FAULT CASES OS TRACE COMMAND...
-#                                         each of CASES (those of the row that this target runs)
-#                                         on the faulty program that COMMAND runs: it fails if
-#                                         one passes it, or fails it for another reason
+# The program's faults, one row each: the fault (faulty.cpp builds it), where it is one, what
+# each case that catches it reports (an extended regular expression), and the cases that must.
+#   faults.sh --list                            the rows, "FAULT ON CASE..." one a line
+#   faults.sh FAULT CASES OS TRACE COMMAND...   CASES (those of the row that run here) on the
+#                                               faulty program: it fails if one passes it, or
+#                                               fails it for another reason
 table() {
 #   fault                  on      what its cases report                             cases
 row stderr                 all     'standard error: .*!|shows \[Hello!<0>|write\(2,' no-arguments through-a-pipe closed full open-input console
@@ -41,10 +38,9 @@ if [ "$1" = --list ]; then
   row() { [ $# -ge 4 ] || { echo "faults.sh: the row '$*' names no case" >&2; exit 2; }; fault=$1 on=$2 && shift 3 && echo "$fault $on $*"; }
   table; exit 0
 fi
-fault=$1 cases=$2
-shift 2
+fault=$1 cases=$2 words="" && shift 2
 row() { [ "$1" != "$fault" ] || words=$3; }
-words="" && table
+table
 [ -n "$words" ] || { echo "faults.sh: no row $fault"; exit 2; }
 # The cases run at once, each in a folder of its own, as some wait for a program that never ends.
 out=$(mktemp -d -t hello-fault.XXXXXX) || exit 2

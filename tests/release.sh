@@ -1,18 +1,14 @@
 #!/bin/sh
-# The release as a stranger gets it: made, signed with throwaway keys, and checked, whole and
-# tampered with.
-#
+# The release as a stranger gets it: made, signed with throwaway keys, and checked.
 #   release.sh keys|build|sign           the steps, in WORK (the environment names it)
-#   release.sh verify CASE               release/verify on the signed release, changed as the
-#                                        row of the table below says: it passes the good one,
-#                                        and rejects every other with a message naming the fault
+#   release.sh verify CASE               release/verify on the signed release, changed as the row
+#                                        says: it passes the good one, and names every other's fault
 #   release.sh cut-short SIGINT|SIGTERM  release/verify cut short as it rebuilds: it leaves nothing
 #   release.sh --list                    the table's cases, one a line
 set -u
 top=$(cd "$(dirname "$0")/.." && pwd)
 fail() { echo "FAIL $*"; exit 1; }
-# resign DIR: SHA256SUMS made again, and signed with the releaser's key, as a releaser's
-# machine that was tampered with would.
+# resign DIR: SHA256SUMS made and signed again, as a releaser's tampered machine would.
 resign() { bash "$top/release/lib.sh" sums "$1" && sqop sign "$keys/secret.asc" <"$1/SHA256SUMS" >"$1/SHA256SUMS.asc"; }
 zip_exe() { mkdir -p "$2" && (cd "$2" && cmake -E tar xf "$1") && ls "$2"/*/bin/hello.exe; }
 
@@ -37,8 +33,7 @@ work=$WORK
 keys=$work/keys
 case $1 in
 keys)
-  # An OpenPGP key in the form 'gpg --export-secret-keys --armor' writes, another one, and a
-  # self-signed code-signing certificate; gpg's agent is ended with its folder.
+  # Two OpenPGP keys as 'gpg --export-secret-keys --armor' writes them, and a code-signing certificate.
   rm -rf "$keys" && mkdir -m 700 -p "$keys/gnupg" || exit 1
   export GNUPGHOME="$keys/gnupg"
   for key in secret other; do

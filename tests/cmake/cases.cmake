@@ -34,8 +34,7 @@ foreach(row IN LISTS faults)
   string(MAKE_C_IDENTIFIER "FAULT_${fault}" macro)
   add_executable(faulty-${fault} faulty.cpp)
   target_link_libraries(faulty-${fault} PRIVATE hello-build $<$<AND:$<PLATFORM_ID:Windows>,$<STREQUAL:${fault},socket>>:ws2_32>)
-  target_compile_definitions(faulty-${fault} PRIVATE ${macro})
-  set_target_properties(faulty-${fault} PROPERTIES CXX_STANDARD 17)
+  set_target_properties(faulty-${fault} PROPERTIES CXX_STANDARD 17 COMPILE_DEFINITIONS ${macro})
 endforeach()
 
 # cases(<os> <trace> <suffix> <why> <program> <launcher>...): a test <case><suffix> of each row

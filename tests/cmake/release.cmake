@@ -1,7 +1,6 @@
-# A release, made from this checkout's commit, signed with throwaway keys, and checked as a
-# stranger would, whole, tampered with (a test of each row of release.sh's table) and cut short
-# while it rebuilds; and the signed hello.exe through the Windows cases under Wine. The release
-# preset runs these alone (label release): they need mmdebstrap and a Debian mirror.
+# A release made from this commit, signed with throwaway keys and checked as a stranger would:
+# whole, tampered with (release.sh's rows), cut short as it rebuilds; and the signed hello.exe's
+# cases. The release preset runs these alone (label release): they need mmdebstrap and a mirror.
 option(HELLO_RELEASE_CHECKS "Make, sign and check a whole release in the suite" OFF)
 if(NOT HELLO_RELEASE_CHECKS)
   return()
@@ -23,10 +22,9 @@ else()
       FIXTURES_REQUIRED "${previous}" TIMEOUT 1800)
     set(previous release-${step})
   endforeach()
-  # The rows that reach the rebuild with the same record share it, one at a time, and the runs
-  # cut short while they rebuild take their turn (release.sh verify ROW, or cut-short SIGNAL).
-  # As a user, mmdebstrap maps the user's subordinate ids, which a namespace of the tests' own
-  # has not: these keep the machine's /tmp.
+  # The rows that reach the rebuild with the same record share it, one at a time, as do the runs
+  # cut short; as a user they keep the machine's /tmp, as mmdebstrap maps the user's subordinate
+  # ids, which a namespace of the tests' own has not.
   execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
   foreach(test IN LISTS rebuilding)
     string(REGEX REPLACE "^release-(verify|cut-short)-" "\\1;" step ${test})
