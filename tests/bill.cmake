@@ -1,6 +1,4 @@
-# CycloneDX's own validator (Debian 13's python3-cyclonedx-lib) accepts the package's bill.
-#
-#   cmake -DBILL=<bom.cdx.json> -P bill.cmake
+# CycloneDX's own validator (python3-cyclonedx-lib) accepts the bill: cmake -DBILL=<bom.cdx.json> -P bill.cmake
 include("${CMAKE_CURRENT_LIST_DIR}/check.cmake")
 run(out python3 -c [[
 import sys, cyclonedx.schema as schema, cyclonedx.validation.json as validation

@@ -1,16 +1,16 @@
-# What the release checks share. fail(<message>...) stops the check, or where the script sets
-# failure to SEND_ERROR goes on, so that one run reports every fault. CONFIG names the build's
-# configuration; a build tree configured with no build type has none, and cpack and
-# 'cmake --install' refuse an empty one.
+# What the checks share: fail() stops the check, or where failure is SEND_ERROR goes on, to report every fault.
 cmake_minimum_required(VERSION 3.25)
 get_filename_component(check "${CMAKE_SCRIPT_MODE_FILE}" NAME_WE)
 set(failure FATAL_ERROR)
 function(fail)
   message(${failure} "FAIL ${check}: " ${ARGV})
 endfunction()
-# run(<variable> <command>...): the command's standard output, and its standard error in
-# <variable>_errors; it must end with status 0, or nothing after it can be checked.
-function(run var)
+function(fail_if value)  # fail(ARGN) where the value is true to if()
+  if(value)
+    fail(${ARGN})
+  endif()
+endfunction()
+function(run var)  # the command ARGN's output, and errors in <var>_errors; it must succeed, or nothing can be checked
   execute_process(COMMAND ${ARGN} OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status
     OUTPUT_STRIP_TRAILING_WHITESPACE)
   if(NOT status EQUAL 0)
@@ -21,8 +21,7 @@ function(run var)
   set(${var} "${out}" PARENT_SCOPE)
   set(${var}_errors "${err}" PARENT_SCOPE)
 endfunction()
-# holds(<text> <what> <string>...): the text, what the check read, holds each string.
-function(holds text what)
+function(holds text what)  # each string of ARGN is in the text, what the check read
   foreach(want IN LISTS ARGN)
     string(FIND "${text}" "${want}" at)
     if(at EQUAL -1)
@@ -30,9 +29,7 @@ function(holds text what)
     endif()
   endforeach()
 endfunction()
-# items(<variable> <json> <array> <member>...): each item's member, or where it has none a
-# <array>-<index>-<member>-NOTFOUND, which if() takes as false.
-function(items var json array)
+function(items var json array)  # each item's member that ARGN names, or where it has none a NOTFOUND, false to if()
   string(JSON count LENGTH "${json}" ${array})
   set(items "")
   set(i 0)
@@ -43,7 +40,7 @@ function(items var json array)
   endwhile()
   set(${var} "${items}" PARENT_SCOPE)
 endfunction()
-if(CONFIG)
+if(CONFIG)  # a build tree configured with no build type has none, and cpack and cmake --install refuse ""
   set(config --config "${CONFIG}")
   set(cpack_config -C "${CONFIG}")
 endif()

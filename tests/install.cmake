@@ -1,8 +1,5 @@
-# A plain install keeps the program's symbol table, and one with --strip removes it; each holds
-# every entry a user gets.
-#
-#   cmake -DBUILD=<build tree> -DCONFIG=<config> -DWORK=<folder> -DENTRIES=<entries>
-#         -DPROGRAM=<bin/hello> -DNM=<nm> -P install.cmake
+# A plain install keeps the program's symbol table, and one with --strip removes it; each holds all ENTRIES.
+#   cmake -DBUILD=<tree> -DCONFIG=<config> -DWORK=<folder> -DENTRIES=<entries> -DPROGRAM=<bin/hello> -DNM=<nm> -P install.cmake
 include("${CMAKE_CURRENT_LIST_DIR}/check.cmake")
 file(REMOVE_RECURSE "${WORK}")
 set(option_strip --strip)

@@ -1,10 +1,7 @@
-# Checks that the Linux program was built as the build says, reading it off the file: dynamic
-# (an INTERP header names the loader) unless STATIC; with libc++ (its names are in the inline
-# namespace std::__1) where the last -stdlib= of the flags asks for it; and linked by lld (it
-# signs the .comment section) where the last -fuse-ld= does.
-#
-#   cmake -DREADELF=<readelf> -DNM=<nm> -DPROGRAM=<program> -DSTATIC=<bool> -DFLAGS=<flags>
-#         -P linkage.cmake
+# Checks, reading the Linux program, that it was built as the build says: dynamic (an INTERP header names the
+# loader) unless STATIC; with libc++ (its names are in the inline namespace std::__1) where the last -stdlib=
+# of the flags asks for it; and linked by lld (it signs the .comment section) where the last -fuse-ld= does.
+#   cmake -DREADELF=<readelf> -DNM=<nm> -DPROGRAM=<program> -DSTATIC=<bool> -DFLAGS=<flags> -P linkage.cmake
 string(REGEX REPLACE ".*[ ;]-stdlib=([^ ;]*).*" "\\1" stdlib ";${FLAGS}")
 string(REGEX REPLACE ".*[ ;](LINKER:|-Wl,)?-fuse-ld=([^ ;]*).*" "\\2" linker ";${FLAGS}")
 string(COMPARE EQUAL "${stdlib}" "libc++" libcxx)
@@ -14,8 +11,7 @@ if(STATIC)
   set(dynamic OFF)
 endif()
 
-# check(<what> <expected> <regex> <command>...): the regex matches the command's output exactly when expected.
-function(check what want pattern)
+function(check what want pattern)  # the pattern matches the output of the command ARGN exactly where want is true
   execute_process(COMMAND ${ARGN} "${PROGRAM}" OUTPUT_VARIABLE text COMMAND_ERROR_IS_FATAL ANY)
   set(got OFF)
   if(text MATCHES "${pattern}")

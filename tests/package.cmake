@@ -1,15 +1,10 @@
-# cpack makes the package, and what a user gets from it is checked:
-#
-#   cmake -DBUILD=<build tree> -DCONFIG=<config> -DWORK=<folder> -DNAME=<name> -DSOURCE=<source>
-#         -DENTRIES=<entries> -DPROGRAM=<bin/hello> -DNM=<nm> -DCXX=<compiler> -P package.cmake
-#
-# Its entries are exactly <name>/ and then <name>/<entries> and the notes under share/doc/hello,
-# in sorted order; every folder is rwxr-xr-x; owner and group are 0; the program is stripped,
-# the same bytes as a stripped install's, so that a download can be checked by rebuilding it;
-# sha256sum -c accepts the checksum file. Its bill of materials names installed Debian packages
-# by their exact versions, among them those that own the runtime files the compiler names (its
-# start file and libgcc), and the package holds each one's copyright file and the licence texts
-# as this system has them. NOTICE and the bill name SOURCE's commit (-dirty: tracked files changed).
+# cpack makes the package, and what a user gets is checked: entries exactly <name>/, <name>/<entries> and the notes
+# under share/doc/hello, sorted, folders rwxr-xr-x, owner and group 0; the program a stripped install's bytes, so a
+# download can be checked by rebuilding it; sha256sum -c accepting the checksum file; a bill naming installed Debian
+# packages by exact version, the owners of the compiler's start file and libgcc among them, with their copyright
+# files and this system's licence texts; NOTICE and the bill naming SOURCE's commit (-dirty: tracked files changed).
+#   cmake -DBUILD=<tree> -DCONFIG=<config> -DWORK=<folder> -DNAME=<name> -DSOURCE=<source> -DENTRIES=<entries>
+#         -DPROGRAM=<bin/hello> -DNM=<nm> -DCXX=<compiler> -P package.cmake
 include("${CMAKE_CURRENT_LIST_DIR}/check.cmake")
 file(REMOVE_RECURSE "${WORK}")
 run(out "${CMAKE_CPACK_COMMAND}" --config "${BUILD}/CPackConfig.cmake" ${cpack_config} -B "${WORK}")
@@ -51,17 +46,12 @@ foreach(ask -print-file-name=${start} -print-libgcc-file-name)
   # dpkg-query prints "<package>:<architecture>, ...: <file>".
   string(REGEX REPLACE "(:[^ ,]+)?(, |: /.*)" ";" owners "${owners}")
   list(REMOVE_ITEM owners ${listed})
-  if(owners)
-    fail("the bill lists [${listed}], without ${owners}, which own ${file}")
-  endif()
+  fail_if("${owners}" "the bill lists [${listed}], without ${owners}, which own ${file}")
 endforeach()
 
-function(same copy original)
-  run(out "${CMAKE_COMMAND}" -E compare_files "${copy}" "${original}")
-endfunction()
 set(notices "${doc}/" "${doc}/NOTICE" "${doc}/bom.cdx.json" "${doc}/copyright/" "${doc}/licenses/")
 foreach(name IN LISTS listed)
-  same("${top}/${doc}/copyright/${name}" "/usr/share/doc/${name}/copyright")
+  run(out "${CMAKE_COMMAND}" -E compare_files "${top}/${doc}/copyright/${name}" "/usr/share/doc/${name}/copyright")
   list(APPEND notices "${doc}/copyright/${name}")
 endforeach()
 file(GLOB texts RELATIVE "${top}/${doc}/licenses" "${top}/${doc}/licenses/*")
@@ -69,29 +59,26 @@ if(NOT texts)
   fail("the package holds no licence text")
 endif()
 foreach(name IN LISTS texts)
-  same("${top}/${doc}/licenses/${name}" "/usr/share/common-licenses/${name}")
+  run(out "${CMAKE_COMMAND}" -E compare_files "${top}/${doc}/licenses/${name}" "/usr/share/common-licenses/${name}")
   list(APPEND notices "${doc}/licenses/${name}")
 endforeach()
 
 run(listing "${CMAKE_COMMAND}" -E tar tvf "${WORK}/${packages}")
 string(REGEX REPLACE "(^|\n)([-l][^ ]+|drwxr-xr-x) +[0-9]+ +0 +0 [^\n]* ([^ \n]+)" "\\1\\3" got "${listing}")
-string(REPLACE "\n" ";" got "${got}")
+string(REPLACE "\n" "\n  " got "${got}")
 set(want "" ${ENTRIES} ${notices} share/ share/doc/)  # "" is <name>/ itself
 list(TRANSFORM want PREPEND "${NAME}/")
 list(REMOVE_DUPLICATES want)
 list(SORT want)
+list(JOIN want "\n  " want)
 if(NOT got STREQUAL want)
-  list(JOIN got "\n  " got)
-  list(JOIN want "\n  " want)
   fail("the package holds, in this order (as its whole line, an entry whose owner or group is not "
     "0, or a folder that is not drwxr-xr-x):\n  ${got}\nexpected:\n  ${want}")
 endif()
 
 run(symbols "${NM}" "${top}/${PROGRAM}")
-if(symbols)
-  fail("the packaged ${PROGRAM} has its symbol table: it is not stripped")
-endif()
+fail_if("${symbols}" "the packaged ${PROGRAM} has its symbol table: it is not stripped")
 run(out "${CMAKE_COMMAND}" --install "${BUILD}" ${config} --prefix "${WORK}/strip" --strip)
-same("${top}/${PROGRAM}" "${WORK}/strip/${PROGRAM}")
+run(out "${CMAKE_COMMAND}" -E compare_files "${top}/${PROGRAM}" "${WORK}/strip/${PROGRAM}")
 run(out "${CMAKE_COMMAND}" -E chdir "${WORK}" sha256sum -c "${packages}.sha256")
 message("PASS package: ${packages}, ${out}")

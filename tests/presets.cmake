@@ -1,6 +1,5 @@
-# No target drops out unseen: every configure preset that is not hidden has a build, a test and
-# a workflow preset, and a package preset where it inherits "packaged" (at any depth, in any order).
-#   cmake -DPRESETS=<CMakePresets.json> [-DUNPACKAGED=<preset>] -P presets.cmake
+# No target drops out unseen: each configure preset not hidden has a build, test and workflow preset, and a package
+# one where it inherits "packaged" (at any depth and order): cmake -DPRESETS=<json> [-DUNPACKAGED=<preset>] -P presets.cmake
 include("${CMAKE_CURRENT_LIST_DIR}/check.cmake")
 file(READ "${PRESETS}" json)
 items(presets "${json}" configurePresets name)
@@ -34,7 +33,5 @@ foreach(pass IN LISTS presets)  # each a generation further: every depth, any or
     endforeach()
   endforeach()
 endforeach()
-if(problems)
-  fail("${problems}")
-endif()
+fail_if("${problems}" "${problems}")
 message("PASS presets: every configure preset has the presets of its kind")
