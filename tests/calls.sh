@@ -1,13 +1,9 @@
 #!/bin/sh
-# Reads the trace of one run of the program: it writes to nothing but standard output, reads
-# nothing, opens no file (but the dynamic loader's, with shared runtimes) and no socket,
-# creates, removes or renames nothing, and starts no thread or process. It prints what it found
-# and exits 0; or what the program must not do and 1; or why the trace cannot be read and 2.
-#   calls.sh strace TRACE PROGRAM   what 'strace -f -qq -o TRACE' wrote, but its first line (the start)
-#   calls.sh qemu TRACE PROGRAM     qemu's own trace of the program (-strace)
-#   calls.sh wine TRACE PROGRAM     Wine's trace of the Windows program (WINEDEBUG=+pid,+loaddll,+relay):
-#                                   the threads of its process, and the calls its own code makes;
-#                                   the objdump that HELLO_OBJDUMP names reads the program
+# Reads the trace of one run: the program writes nothing but standard output, reads nothing, opens
+# no file (but the loader's) or socket, changes no folder, starts no thread or process. It prints
+# what it found (status 0), what the program must not do (1), or why it cannot read the trace (2).
+#   calls.sh strace|qemu|wine TRACE PROGRAM   the trace of 'strace -f -qq -o TRACE', but its first
+#            line; of qemu -strace; or of Wine (WINEDEBUG=+pid,+loaddll,+relay; HELLO_OBJDUMP reads PROGRAM)
 set -u
 oops() { echo "$*"; exit 2; }
 trace=$2
