@@ -17,7 +17,8 @@ strace | qemu)
   calls=$calls'|(mkdir|mknod|unlink|rmdir|rename|link|symlink)(at2?)?\(|(clone3?|fork|vfork|execve|execveat)\('
   calls=$calls'|(socket|socketpair|connect|bind|listen)\('
   loader='open(at)?\((AT_FDCWD, )?"(/etc/ld\.so\.(cache|preload)|/[^"]*\.so(\.[0-9]+)*)", O_RDONLY\|O_CLOEXEC\)'
-  broken=$(grep -aE "^[0-9]+ +($calls)" "$trace.calls" | grep -avE "^[0-9]+ +$loader")
+  # qemu names the socket calls that 32-bit x86 makes through socketcall in capitals.
+  broken=$(grep -aiE "^[0-9]+ +($calls)" "$trace.calls" | grep -avE "^[0-9]+ +$loader")
   [ -z "$broken" ] || { echo "system calls it must not make:"; echo "$broken"; exit 1; }
   echo "$(wc -l <"$trace.calls") system calls"
   ;;

@@ -24,7 +24,7 @@ row home-file              all     'hello_history'                              
 row temp-file-on-terminal  all     'hello\.log'                                      terminal console
 row thread                 all     'clone|starts a thread'                           terminal console
 row pool-thread            all     'clone|starts a thread'                           no-arguments
-row socket                 all     'socket\(|WSAStartup'                             no-arguments
+row socket                 all     'socket\(|SOCKET\(|WSAStartup'                   no-arguments
 row stdin                  all     'did not end|read standard input|read\(0,|getc'   open-input file-input terminal no-arguments
 row stdin-regular          all     'read standard input'                             file-input
 row status                 all     'exit status 1, expected 0|Hello<1>'              no-arguments through-a-pipe closed full console
