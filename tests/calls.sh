@@ -13,13 +13,15 @@ strace | qemu)
   if [ "$1" = strace ]; then sed 1d "$trace"; else cat "$trace"; fi >"$trace.calls"
   # Calls that break a promise; a read-only open of the loader's cache or of a shared library is the loader's.
   calls='(read|readv|pread64|preadv2?|recv|recvfrom|recvmsg)\(0,|(open|openat2?|creat|open_by_handle_at)\('
-  calls=$calls'|(write|writev|pwrite64|pwritev2?|send|sendto|sendmsg|sendfile)\(([02-9]|1[0-9])|f?truncate\('
+  calls=$calls'|(write|writev|pwrite64|pwritev2?|send|sendto|sendmsg|sendfile)\(([02-9]|[1-9][0-9]+),|f?truncate\('
   calls=$calls'|(mkdir|mknod|unlink|rmdir|rename|link|symlink)(at2?)?\(|(clone3?|fork|vfork|execve|execveat)\('
   calls=$calls'|(socket|socketpair|connect|bind|listen)\('
-  loader='open(at)?\((AT_FDCWD, )?"(/etc/ld\.so\.(cache|preload)|/[^"]*\.so(\.[0-9]+)*)", O_RDONLY\|O_CLOEXEC\)'
+  loader='open(at)?\(((AT_FDCWD|-100), ?)?"(/etc/ld\.so\.(cache|preload)|/[^"]*\.so(\.[0-9]+)*)", ?O_RDONLY\|O_CLOEXEC\)'
   # qemu names the socket calls that 32-bit x86 makes through socketcall in capitals.
   broken=$(grep -aiE "^[0-9]+ +($calls)" "$trace.calls" | grep -avE "^[0-9]+ +$loader")
   [ -z "$broken" ] || { echo "system calls it must not make:"; echo "$broken"; exit 1; }
+  # A trace that followed the program shows its greeting written, or how it ended.
+  grep -aqE '^[0-9]+ +(write\(1,|exit_group\(|\+\+\+ |--- SIG)' "$trace.calls" || oops "the trace shows neither greeting nor end"
   echo "$(wc -l <"$trace.calls") system calls"
   ;;
 wine)
@@ -44,7 +46,8 @@ wine)
   file='(CreateFile[AW2]?|OpenFile|_lopen|_lcreat|tmpfile|Nt(Create|Open|Delete|SetInformation)File'
   file=$file'|(_w?)?(fopen(_s)?|freopen|remove|rename)|_w?(fsopen|sopen(_s)?|open|creat|mkdir|rmdir|unlink)'
   file=$file'|DeleteFile[AW]|(Create|Remove)Directory(Ex)?[AW]|(Move|Copy|Replace)File(Ex|WithProgress)?[AW]'
-  file=$file'|Create(Hard|Symbolic)Link[AW]|_w?findfirst|FindFirstFile(Ex)?[AW]|SetFileInformationByHandle)'
+  file=$file'|Create(Hard|Symbolic)Link[AW]|_w?findfirst|FindFirstFile(Ex)?[AW]|SetFileInformationByHandle'
+  file=$file'|GetTempFileName[AW]|WritePrivateProfile[A-Za-z]*|CopyFile2|Reg[A-Z][A-Za-z]*)'
   read='((Nt)?ReadFile(Ex|Scatter)?|ReadConsole(Input)?[AW]?|PeekConsoleInput[AW]|_read|fread|fgetw?[cs]'
   read=$read'|getw?c|_getw?c_nolock|getw?char|_?getws|gets|f?w?scanf|_getw?che?|_kbhit)'
   start='(Create(Remote)?Thread(Ex)?|NtCreateThread(Ex)?|RtlCreateUserThread|_beginthread(ex)?|WinExec'

@@ -16,18 +16,18 @@ row colour                 all     '1b5b316d48656c6c6f|\[1mHello'               
 row arguments              all     'output \[48656c6c6f2c20'                         options more-options wildcards empty-and-blank shell-and-quotes non-ascii many-arguments
 row german                 all     'output \[48616c6c6f\]'                           german
 row config-file            all     'output \[48616c6c6f\]|hello\.conf'               files-around no-arguments
-row locale                 all     'exit status (134|3), expected 0'                 missing-locale
+row locale                 all     'exit status (134|3), expected 0; .*terminate'    missing-locale
 row needs-home             linux   'exit status 13[49], expected 0'                  empty-environment
-row limits                 all     'exit status 1, expected 0'                       many-arguments large-environment
+row limits                 all     'exit status 1, expected 0; .*too many'           many-arguments large-environment
 row file                   all     'files made or changed|hello\.tmp'                no-arguments console
 row home-file              all     'hello_history'                                   no-arguments
 row temp-file-on-terminal  all     'hello\.log'                                      terminal console
-row thread                 all     'clone|starts a thread'                           terminal console
-row pool-thread            all     'clone|starts a thread'                           no-arguments
+row thread                 all     'clone3?\(|starts a thread'                      terminal console
+row pool-thread            all     'clone3?\(|starts a thread'                      no-arguments
 row socket                 all     'socket\(|SOCKET\(|WSAStartup'                   no-arguments
 row stdin                  all     'did not end|read standard input|read\(0,|getc'   open-input file-input terminal no-arguments
 row stdin-regular          all     'read standard input'                             file-input
-row status                 all     'exit status 1, expected 0|Hello<1>'              no-arguments through-a-pipe closed full console
+row status                 all     'exit status 1, expected 0$|Hello<1>'             no-arguments through-a-pipe closed full console
 row status-on-failed-write all     'exit status 3, expected 0'                       closed full
 row status-on-broken-pipe  windows 'exit status 3, expected 0'                       broken-pipe
 row sigpipe                linux   'exit status 0, expected 141'                     broken-pipe
@@ -35,7 +35,11 @@ row sigpipe                linux   'exit status 0, expected 141'                
 set -u
 here=$(cd "$(dirname "$0")" && pwd) || exit 2
 if [ "$1" = --list ]; then
-  row() { [ $# -ge 4 ] || { echo "faults.sh: the row '$*' names no case" >&2; exit 2; }; fault=$1 on=$2 && shift 3 && echo "$fault $on $*"; }
+  row() {
+    case " all linux windows " in *" ${2-} "*) [ $# -ge 4 ] ;; *) false ;; esac ||
+      { echo "faults.sh: the row '$*' has no cases, or no 'on' of all, linux or windows" >&2; exit 2; }
+    fault=$1 on=$2 && shift 3 && echo "$fault $on $*"
+  }
   table; exit 0
 fi
 fault=$1 cases=$2 words="" && shift 2

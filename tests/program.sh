@@ -61,7 +61,8 @@ if [ "$1" = --list ]; then
   }
   table; exit 0
 fi
-# The shells that script and tmux start are this one, whatever the user's login shell is.
+# The shells that script and tmux start are this one, whatever the user's login shell is; every
+# row has the terminal type most users have, and tmux sets its own.
 export SHELL=/bin/sh TERM=xterm-256color
 unset TMUX TMUX_TMPDIR
 case=$1 os=$2 trace=$3 && shift 3
@@ -71,24 +72,26 @@ oops() { echo "program.sh: $case: $*"; exit 2; }
 case $program in /*) ;; *) program=$PWD/$program ;; esac
 dir=$(mktemp -d -t hello-case.XXXXXX) && mkdir "$dir/cwd" "$dir/home" "$dir/tmp" && cd "$dir/cwd" || oops "no folder"
 trap 'rm -rf "$dir"' EXIT
-# Wine's program has its HOME and temporary folder in the prefix.
+# Wine's program has its HOME and temporary folder in the prefix, which the trace covers.
 [ "$os" = windows ] || export HOME="$dir/home" TMPDIR="$dir/tmp"
 fail() { echo "FAIL $case: $*"; exit 1; }
 # quote WORD...: the words as the shell reads them back.
 quote() { for word; do q=$(printf '%sx' "$word" | sed "s/'/'\\\\''/g") && printf " '%s'" "${q%x}"; done; }
-seconds=20
-limit="timeout -k 1 $seconds"
 around() { find "$dir/cwd" "$dir/home" "$dir/tmp" -printf '%p %y %s %T@\n' | LC_ALL=C sort; }
 
 row() {
   [ "$1" = "$case" ] && { [ "$2" = all ] || [ "$2" = "$os" ]; } || return 0
   setting=$4 stdin=$5 stdout=$6 want=$7 && shift 7
+  # A program that waits for input never ends; any other gets time enough on a busy machine.
+  seconds=120 && [ "$stdin" != open ] || seconds=20
+  limit="timeout -k 1 $seconds"
   calls="" lines="" && eval "set -- $command $(quote "$@")"
-  # The trace: strace's, to a file; qemu's or Wine's, on standard error (a file of qemu's would
-  # take the place of a closed standard output), its lines told apart from the program's.
+  # The trace: strace's or qemu's, to a file; Wine's, and qemu's where standard output is closed
+  # (its file would take that place), on standard error, its lines told apart from the program's.
   case $trace in
   */strace) set -- "$trace" -f -qq -o "$dir/trace" "$@" ;;
-  qemu) qemu=$1 && shift && set -- "$qemu" -strace "$@" && lines='^([0-9]+ | = )' ;;
+  qemu) qemu=$1 && shift && if [ "$stdout" = closed ]; then set -- "$qemu" -strace "$@" && lines='^([0-9]+ | = )'
+    else set -- "$qemu" -strace -D "$dir/trace" "$@"; fi ;;
   wine) export WINEDEBUG=+pid,+loaddll,+relay && lines='^[0-9a-f]{4,}:[0-9a-f]{4,}:' ;;
   esac
   case $setting in
@@ -114,23 +117,24 @@ row() {
   full) $limit "$@" <&3 2>"$dir/err" >/dev/full ;;
   # The write end is opened while a reader exists; then that reader is closed.
   gone) exec 4<>"$dir/gone" 5>"$dir/gone" 4<&- && $limit "$@" <&3 2>"$dir/err" >&5 ;;
-  terminal) timeout -k 1 $seconds script -qec "$(quote "$@")${lines:+ 2>>$(quote "$dir/err")}" /dev/null \
-    <&3 >"$dir/out" 2>"$dir/err" ;;
+  terminal) $limit script -qec "$(quote "$@")${lines:+ 2>>$(quote "$dir/err")}" /dev/null <&3 >"$dir/out" 2>"$dir/err" ;;
   screen) screen "$@" ;;
   esac
   status=$?
   [ -z "$lines" ] || { grep -aE "$lines" "$dir/err" >"$dir/trace"; grep -avE "$lines" "$dir/err" >"$dir/stderr"
     mv "$dir/stderr" "$dir/err"; }
   case $status in 124 | 137) fail "it did not end within $seconds seconds" ;; esac
-  [ "$status" = "$want" ] || fail "exit status $status, expected $want"
+  # A program that does not start fails here too, and says why on standard error.
+  [ "$status" = "$want" ] || fail "exit status $status, expected $want$([ ! -s "$dir/err" ] || printf '; standard error: %s' "$(head -c 300 "$dir/err")")"
   [ ! -s "$dir/err" ] || fail "standard error: $(od -c "$dir/err" | head -c 2000)"
   [ ! -e "$dir/out" ] || od -An -tx1 -v "$dir/out" >"$dir/hex"
   out=$(tr -d ' \n' 2>/dev/null <"$dir/hex") || out=48656c6c6f  # where it cannot be read
   [ "$out" = 48656c6c6f ] || fail "standard output [$out], expected [48656c6c6f]"
   changed=$(around | diff "$dir/before" - | sed -n 's/^[<>] //p')
   [ -z "$changed" ] || fail "files made or changed around it: $changed"
-  [ "$stdin" != file ] || { at=$(sed -n 's/^pos:[[:space:]]*//p' "/proc/$$/fdinfo/3") && [ "$at" = 0 ]; } ||
-    fail "it read standard input, up to byte $at"
+  [ "$stdin" != file ] || { at=$(sed -n 's/^pos:[[:space:]]*//p' "/proc/$$/fdinfo/3") && [ -n "$at" ]; } ||
+    oops "standard input's offset cannot be read"
+  [ "$stdin" != file ] || [ "$at" = 0 ] || fail "it read standard input, up to byte $at"
   [ "$trace" = none ] || calls=$(sh "$here/calls.sh" "${trace##*/}" "$dir/trace" "$program")
   case $? in 0) ;; 1) fail "$calls" ;; *) oops "the trace cannot be read: $calls" ;; esac
   echo "PASS $case${calls:+ ($calls)}"
