@@ -37,7 +37,7 @@ wine() {
   native) isolate "" "$@" ;;
   native-plain) "$@" ;;
   qemu*) isolate "$HELLO_QEMU_I386" "$@" ;;
-  *) fail run "Wine cannot run here: ${HELLO_WINE_RUN-no route was chosen}" ;;
+  *) echo "wine.sh: Wine cannot run here: ${HELLO_WINE_RUN-no route was chosen}" >&2; exit 2 ;;
   esac
 }
 
@@ -83,6 +83,11 @@ stop() {
   rm -f "$WINEPREFIX.watcher"
   wine wineserver -k >/dev/null 2>&1
   timeout -k 5 60 sh "$0" run wineserver -w || fail stop "the server did not end within a minute"
+  # A Windows process of this prefix that was starting as its server ended is left without one.
+  for p in /proc/[0-9]*; do
+    case $(tr '\0' ' ' <"$p/cmdline" 2>/dev/null) in *.exe*) ;; *) continue ;; esac
+    tr '\0' '\n' <"$p/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && kill -KILL "${p#/proc/}"
+  done; true
 }
 
 case $1 in
