@@ -41,11 +41,13 @@ endif()
 
 # The signed hello.exe runs the program's Windows cases, as the suite decides them.
 include(cmake/wine.cmake)
-cases(windows wine -signed "${why}${cannot_run_win32}"
-  "${work}/release/signed-exe/hello-${PROJECT_VERSION}-win32/bin/hello.exe" sh "${here}/wine.sh" run "${WINE}")
+string(JOIN "; " why ${why} ${cannot_run_win32})
+cases(windows wine -signed "${why}" "${work}/release/signed-exe/hello-${PROJECT_VERSION}-win32/bin/hello.exe"
+  sh "${here}/wine.sh" run "${WINE}")
 if(tests)
   wine_prefix(win32 ${tests})
   set_property(TEST ${tests} APPEND PROPERTY FIXTURES_REQUIRED release-sign)
+  set_tests_properties(${tests} PROPERTIES TIMEOUT 180)
 endif()
 get_property(all DIRECTORY PROPERTY TESTS)
 list(FILTER all INCLUDE REGEX "^release-|-signed$")
