@@ -16,7 +16,7 @@ row colour                 all     '1b5b316d48656c6c6f|\[1mHello'               
 row arguments              all     'output \[48656c6c6f2c20'                         options more-options wildcards empty-and-blank shell-and-quotes non-ascii many-arguments
 row german                 all     'output \[48616c6c6f\]'                           german
 row config-file            all     'output \[48616c6c6f\]|hello\.conf'               files-around no-arguments
-row locale                 all     'exit status (134|3), expected 0; .*terminate'    missing-locale
+row locale                 all     'exit status (134|3), expected 0; .*terminat'     missing-locale
 row needs-home             linux   'exit status 13[49], expected 0'                  empty-environment
 row limits                 all     'exit status 1, expected 0; .*too many'           many-arguments large-environment
 row file                   all     'files made or changed|hello\.tmp'                no-arguments console
