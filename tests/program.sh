@@ -1,13 +1,10 @@
 #!/bin/sh
 # Every behaviour of the program, one row each, and the runner that checks one row:
-#
 #   program.sh CASE OS TRACE COMMAND...   OS: linux or windows; TRACE: strace's path, qemu,
 #                                         wine or none; COMMAND: the program, or qemu or wine.sh and it
 #   program.sh --list                     each row's case, where it runs and what it needs
-#
 # A row runs the program once, as its columns say, with a working folder, HOME and TMPDIR of its
 # own, traced; it exits 1 with "FAIL <case>: <what>" for a fault of the program, 2 for its own.
-#
 #   on       all; or linux, or windows, where they differ
 #   needs    a tool the row needs beside the program, or -
 #   setting  -; empty (no variable at all); no-locale (one no system has); german; large (five
@@ -50,7 +47,6 @@ nl='
 invalid_utf8=$(printf '\300\377')
 many=$(seq -f 'argument-%g' 1000)
 if [ "$1" = --list ]; then
-  # among WORDS VALUE COLUMN: the row is refused unless the value is one of the words.
   among() { case " $1 " in *" $2 "*) ;; *) echo "program.sh: the row '$row' has $3 '$2'" >&2; exit 2 ;; esac; }
   row() {
     row=$* && among 7 "$(($# < 7 ? $# : 7))" "a column count of" && among "all linux windows" "$2" on
@@ -61,8 +57,7 @@ if [ "$1" = --list ]; then
   }
   table; exit 0
 fi
-# The shells that script and tmux start are this one, whatever the user's login shell is; every
-# row has the terminal type most users have, and tmux sets its own.
+# script's and tmux's shell is this one, whatever the login shell; rows have the usual TERM.
 export SHELL=/bin/sh TERM=xterm-256color
 unset TMUX TMUX_TMPDIR
 case=$1 os=$2 trace=$3 && shift 3
@@ -72,11 +67,9 @@ oops() { echo "program.sh: $case: $*"; exit 2; }
 case $program in /*) ;; *) program=$PWD/$program ;; esac
 dir=$(mktemp -d -t hello-case.XXXXXX) && mkdir "$dir/cwd" "$dir/home" "$dir/tmp" && cd "$dir/cwd" || oops "no folder"
 trap 'rm -rf "$dir"' EXIT
-# Wine's program has its HOME and temporary folder in the prefix, which the trace covers.
-[ "$os" = windows ] || export HOME="$dir/home" TMPDIR="$dir/tmp"
+[ "$os" = windows ] || export HOME="$dir/home" TMPDIR="$dir/tmp"  # under Wine the prefix's, traced
 fail() { echo "FAIL $case: $*"; exit 1; }
-# quote WORD...: the words as the shell reads them back.
-quote() { for word; do q=$(printf '%sx' "$word" | sed "s/'/'\\\\''/g") && printf " '%s'" "${q%x}"; done; }
+quote() { for word; do q=$(printf '%sx' "$word" | sed "s/'/'\\\\''/g") && printf " '%s'" "${q%x}"; done; }  # as sh reads them back
 around() { find "$dir/cwd" "$dir/home" "$dir/tmp" -printf '%p %y %s %T@\n' | LC_ALL=C sort; }
 
 row() {
@@ -86,8 +79,7 @@ row() {
   seconds=120 && [ "$stdin" != open ] || seconds=20
   limit="timeout -k 1 $seconds"
   calls="" lines="" && eval "set -- $command $(quote "$@")"
-  # The trace: strace's or qemu's, to a file; Wine's, and qemu's where standard output is closed
-  # (its file would take that place), on standard error, its lines told apart from the program's.
+  # The trace to a file, or on standard error (Wine's; qemu's where its file would be fd 1).
   case $trace in
   */strace) set -- "$trace" -f -qq -o "$dir/trace" "$@" ;;
   qemu) qemu=$1 && shift && if [ "$stdout" = closed ]; then set -- "$qemu" -strace "$@" && lines='^([0-9]+ | = )'
@@ -104,7 +96,7 @@ row() {
   files) mkdir -p .config/hello "$dir/home/.config/hello" && for f in hello.conf hello.ini hello.txt greeting \
     greeting.txt .hello .hellorc .config/hello/config; do echo greeting=Hallo | tee "$dir/home/$f" >"$f"; done || oops "no files" ;;
   esac
-  # A FIFO open for reading and writing never ends: a program that waits for it times out.
+  # A FIFO open for reading and writing never ends; 'gone' closes the reader of its write end.
   mkfifo "$dir/in" "$dir/gone" && echo Hallo >"$dir/input" || oops "no FIFO"
   case $stdin in open) exec 3<>"$dir/in" ;; file) exec 3<"$dir/input" ;; *) exec 3</dev/null ;; esac
   around >"$dir/before"
@@ -115,14 +107,12 @@ row() {
     read -r status <"$dir/status" && (exit "$status") ;;
   closed) $limit "$@" <&3 2>"$dir/err" >&- ;;
   full) $limit "$@" <&3 2>"$dir/err" >/dev/full ;;
-  # The write end is opened while a reader exists; then that reader is closed.
   gone) exec 4<>"$dir/gone" 5>"$dir/gone" 4<&- && $limit "$@" <&3 2>"$dir/err" >&5 ;;
   terminal) $limit script -qec "$(quote "$@")${lines:+ 2>>$(quote "$dir/err")}" /dev/null <&3 >"$dir/out" 2>"$dir/err" ;;
   screen) screen "$@" ;;
   esac
   status=$?
-  [ -z "$lines" ] || { grep -aE "$lines" "$dir/err" >"$dir/trace"; grep -avE "$lines" "$dir/err" >"$dir/stderr"
-    mv "$dir/stderr" "$dir/err"; }
+  [ -z "$lines" ] || { grep -aE "$lines" "$dir/err" >"$dir/trace"; grep -avE "$lines" "$dir/err" >"$dir/e"; mv "$dir/e" "$dir/err"; }
   case $status in 124 | 137) fail "it did not end within $seconds seconds" ;; esac
   # A program that does not start fails here too, and says why on standard error.
   [ "$status" = "$want" ] || fail "exit status $status, expected $want$([ ! -s "$dir/err" ] || printf '; standard error: %s' "$(head -c 300 "$dir/err")")"
@@ -141,9 +131,8 @@ row() {
   exit 0
 }
 
-# screen COMMAND...: the command in a tmux of its own, whose socket is named relative to this
-# run's folder (a socket's path is short), its shell alive until the screen has been read. A
-# trace on standard error goes to a file, and with it what the program writes there.
+# screen COMMAND...: the command in a tmux of its own (its socket named relative to this folder, as
+# a socket's path is short), standard error in a file where the trace is there, the screen read.
 screen() {
   tmux() { command tmux -S ../tmux -f /dev/null "$@"; }
   trap 'tmux kill-server 2>/dev/null; rm -rf "$dir"' EXIT
@@ -158,7 +147,7 @@ screen() {
   [ "$shown" = "Hello<0>" ] || fail "the terminal shows [$shown], expected [Hello<0>]"
 }
 
-# The command, with the program by its full path, as each case runs in a folder of its own.
+# The program by its full path, as each case runs in a folder of its own.
 command=$(i=0 && for word; do [ "$((i += 1))" = $# ] || quote "$word"; done && quote "$program")
 table
 oops "no row $case for $os"
