@@ -1,7 +1,8 @@
 #!/bin/sh
 # What a test can reach outside its build tree, and what the suite left there:
 #   outside.sh run TMP COMMAND...        the command with /tmp and /run/user/<uid> (gpg's agent's
-#                                        sockets) bound to TMP and TMP/run, in a namespace of its own
+#                                        sockets) bound to TMP (anyone's, as /tmp is) and TMP/run,
+#                                        in a namespace of its own
 #   outside.sh before FILE TESTS [private]  the first test: binfmt_misc's handlers listed, and its
 #                                        /tmp checked to be TESTS/tmp
 #   outside.sh after FILE TESTS          the last: no hello-* handler new (only Wine's namespace
@@ -12,7 +13,7 @@ case $1 in
 run)
   tmp=$2 && shift 2
   # A build tree under /tmp stays where it is: its first folder there is bound back in.
-  bind='mkdir -p "$0/run" && { [ ! -d "/run/user/$1" ] || mount --bind "$0/run" "/run/user/$1"; } &&
+  bind='mkdir -p "$0/run" && chmod 1777 "$0" && { [ ! -d "/run/user/$1" ] || mount --bind "$0/run" "/run/user/$1"; } &&
     case $0 in /tmp/*/*) top=${0#/tmp/} && top=${top%%/*} && mkdir -p "$0/$top" &&
       mount --rbind "/tmp/$top" "$0/$top" ;; esac && mount --rbind "$0" /tmp || exit 125'
   if [ "$(id -u)" = 0 ]; then

@@ -1,0 +1,200 @@
+#!/bin/sh
+# The container image as a user gets it, made by cmake/image.sh, and checked: valid as
+# oci-image-tool reads it; every blob its digest; each platform's layer exactly /hello and the
+# notes of its package, /hello the program tested; the platform its ELF header's; and run by
+# podman, stdout a pipe, a file and a terminal, where this machine runs that CPU.
+#   image.sh check|run ROW PACKAGE PROGRAM STRIP FAULTY WORK
+#                          the image of PACKAGE, whose program is PROGRAM stripped, changed as
+#                          ROW says: it passes the good row and names every other's fault
+#                          (FAULTY: the folder of faults.sh's programs); run also runs it
+#   image.sh release DIR WORK   the release's image, checked against its packages, pushed to a
+#                          registry of the test's own, pulled back by platform, compared and run
+#   image.sh --list        the rows, "ROW KIND" one a line
+set -u
+fail() { printf 'FAIL %s\n' "$*"; exit 1; }
+skip() { printf 'skipped: %s\n' "$*"; exit 0; }
+
+table() {
+#   row                kind   what the check says                                  change: to the package ($p, $machine),
+#                                                                                  the image (later), or the program tested
+row good               check  -                                                    :
+row other-program      check  'layer.s /hello is not the program'                  'cp "$faulty/faulty-newline" "$p/bin/hello"'
+row extra-note         check  'in the layer, not the package: .*share/doc/hello/x' 'echo x >"$p/share/doc/hello/x"'
+row other-platform     check  'index lists linux/(s390x|amd64), but the programs'  'to=s390x && [ "$machine" != s390x ] || to=x86_64; machine=$to'
+row changed-blob       check  'digest mismatch|does not match its digest'          'later flip'
+row broken-index       check  'schemaVersion is required'                          'later unversion'
+row newline            run    'a pipe: output \[Hello.n\]'                         'tested faulty-newline'
+row stderr             run    'a pipe: standard error \['                          'tested faulty-stderr'
+row stderr-on-terminal run    'a terminal: output \[Hello.+\]'                     'tested faulty-stderr-on-terminal'
+row status             run    'a pipe: exit status 1'                              'tested faulty-status'
+}
+if [ "${1-}" = --list ]; then row() { echo "$1 $2"; }; table; exit; fi
+
+# Podman rootless, whoever runs the test, so that its containers use no system-wide cgroup,
+# lock or folder: its files in a folder of its own, runc, and the limits that a host with hybrid
+# cgroups and a low limit on open files allows. Root runs it as nobody, in a PID namespace whose first process,
+# a shell, reaps the conmon that each run leaves, and ends podman's pause process with it; a
+# user ends that process after the test (a namespace of the user's own is one podman cannot use).
+podman() { within "podman --log-level=fatal \"\$@\"" "$@"; }
+within() {
+  command=$1 && shift
+  if [ "$(id -u)" = 0 ]; then
+    unshare --pid --fork --kill-child --mount-proc setpriv --reuid=65534 --regid=65534 --clear-groups sh -c "$command; exit \$?" sh "$@"
+  else sh -c "$command" sh "$@"; fi
+}
+# Its files have a short path, as conmon's sockets among them must: in /tmp, which is the build
+# tree's where the test has a namespace, and are removed as the test ends.
+engine() {
+  HOME=$(mktemp -d /tmp/hello-podman.XXXXXX) || exit 2
+  export HOME XDG_RUNTIME_DIR="$HOME/run" TMPDIR="$HOME/tmp" CONTAINERS_CONF="$HOME/containers.conf"
+  export CONTAINERS_STORAGE_CONF="$HOME/storage.conf" policy="$HOME/policy.json"
+  trap 'kill $(cat "$XDG_RUNTIME_DIR/libpod/tmp/pause.pid" 2>/dev/null) 2>/dev/null; rm -rf "$HOME"' EXIT
+  mkdir -m 700 "$XDG_RUNTIME_DIR" "$TMPDIR" && printf '%s\n' '[containers]' 'netns = "none"' \
+    'default_ulimits = ["nofile=1024:1024", "nproc=1024:1024"]' '[engine]' 'runtime = "runc"' \
+    'lock_type = "file"' 'cgroup_manager = "cgroupfs"' 'events_logger = "none"' >"$CONTAINERS_CONF" &&
+    printf '[storage]\ndriver = "vfs"\n' >"$CONTAINERS_STORAGE_CONF" &&
+    printf '{"default": [{"type": "insecureAcceptAnything"}]}' >"$policy" || exit 2
+  [ "$(id -u)" != 0 ] || chown -R 65534:65534 "$HOME" || exit 2
+  within 'test -w "$HOME"' || skip "podman runs here as nobody, who cannot reach $HOME"
+}
+# elf FILE: the platform of FILE's ELF header (and for ARM, of its attributes).
+elf() {
+  set -- "$1" $(od -An -tu1 -j4 -N2 "$1") $(od -An -tu1 -j18 -N2 "$1")
+  [ "$3" = 1 ] && machine=$(($4 + 256 * $5)) || machine=$(($4 * 256 + $5))
+  case $machine in
+  62) echo linux/amd64 ;; 183) echo linux/arm64/v8 ;; 3) echo linux/386 ;; 243) echo linux/riscv64 ;;
+  21) [ "$3" = 1 ] && echo linux/ppc64le || echo linux/ppc64 ;; 22) echo linux/s390x ;;
+  40) echo linux/arm/$(readelf -A "$1" | sed -n 's/^ *Tag_CPU_arch: \(v[0-9]*\).*/\1/p') ;;
+  *) echo "elf-machine-$machine" ;;
+  esac
+}
+digests() { grep -o "$1{[^}]*\"digest\":\"sha256:[0-9a-f]*\"" | sed 's/.*sha256:\([0-9a-f]*\)"$/\1/'; }
+field() { sed -n "s/.*\"$1\":\"\\([^\"]*\\)\".*/\\1/p"; }
+
+# check LAYOUT EXPECTED...: each EXPECTED folder (its programs and notes as in a package, named
+# for its platform) is a platform of the image in LAYOUT, and the index lists no other.
+check() {
+  l=$1 && shift
+  oci-image-tool validate --type image "$l" >"$l.log" 2>&1 || fail "oci-image-tool: $(tr '\n' ' ' <"$l.log")"
+  for blob in "$l"/blobs/sha256/*; do
+    [ "$(sha256sum <"$blob" | cut -d' ' -f1)" = "${blob##*/}" ] || fail "the blob ${blob##*/} does not match its digest"
+  done
+  b=$l/blobs/sha256 index=$(digests '"manifests":\[' <"$l/index.json")
+  oci-image-tool validate --type imageIndex "$b/$index" >"$l.log" 2>&1 || fail "oci-image-tool: $(tr '\n' ' ' <"$l.log")"
+  listed=$(grep -o '"platform":{[^}]*}' "$b/$index" | sed 's/"platform":{"architecture":"\([^"]*\)","os":"\([^"]*\)"\(,"variant":"\([^"]*\)"\)\?}/\2\/\1\/\4/; s|/$||' | sort)
+  programs=$(ls "$l/../expected" | tr _ / | sort)
+  [ "$listed" = "$programs" ] || fail "the index lists $(echo $listed), but the programs are $(echo $programs)"
+  for manifest in $(grep -o '"digest":"sha256:[0-9a-f]*"' "$b/$index" | cut -d: -f3 | tr -d '"'); do
+    config=$(digests '"config":' <"$b/$manifest") layer=$(digests '"layers":\[' <"$b/$manifest")
+    for blob in "manifest $manifest" "config $config"; do
+      oci-image-tool validate --type "${blob% *}" "$b/${blob#* }" >"$l.log" 2>&1 || fail "oci-image-tool: $(tr '\n' ' ' <"$l.log")"
+    done
+    platform=$(field os <"$b/$config")/$(field architecture <"$b/$config")/$(field variant <"$b/$config")
+    platform=${platform%/} x=$l/../layer-$manifest expected=$l/../expected/$(echo "$platform" | tr / _)
+    grep -q '"Entrypoint":\["/hello"\]' "$b/$config" || fail "$platform does not run /hello alone"
+    [ -d "$expected" ] || fail "the image is $platform, but its program was not"
+    mkdir -p "$x" && tar -xzf "$b/$layer" -C "$x" || fail "$platform: its layer is no tar.gz"
+    [ "sha256:$(gzip -dc "$b/$layer" | sha256sum | cut -d' ' -f1)" = "$(sed -n 's/.*"diff_ids":\["\([^"]*\)"\].*/\1/p' "$b/$config")" ] ||
+      fail "$platform: the layer's content is not the config's diff_id"
+    (cd "$x" && find . -mindepth 1 -printf '%M %P\n' | sort) >"$x.list"
+    (cd "$expected" && find . -mindepth 1 -printf '%M %P\n' | sort) >"$x.want"
+    extra=$(comm -23 "$x.list" "$x.want" | tr '\n' ' ') missing=$(comm -13 "$x.list" "$x.want" | tr '\n' ' ')
+    [ -z "$extra$missing" ] || fail "$platform: in the layer, not the package: [$extra]; in the package, not the layer: [$missing]"
+    cmp -s "$x/hello" "$expected/hello" || fail "$platform: the layer's /hello is not the program it was made from"
+    diff -r "$x" "$expected" >/dev/null || fail "$platform: the layer's notes are not the package's"
+    [ "$(elf "$x/hello")" = "$platform" ] || fail "the image is $platform, its program $(elf "$x/hello")"
+  done
+}
+# expect PACKAGE PROGRAM: PACKAGE's /hello and notes, PROGRAM for its program, as a layer should have them.
+expect() {
+  rm -rf "$w/e" && mkdir -p "$w/e" && tar -xzf "$1" -C "$w/e" || fail "$1 cannot be read"
+  d=$w/expected/$(elf "$2" | tr / _) && mkdir -p "$d/share/doc" && cp "$2" "$d/hello" && cp -R "$w"/e/*/share/doc/hello "$d/share/doc/"
+  chmod -R u=rwX,go=rX "$d" && chmod 755 "$d/hello"
+}
+# runs PROGRAM: whether this machine runs the CPU of PROGRAM, a good one, itself or by a qemu
+# handler of binfmt_misc (a program it cannot run, a shell runs as a script).
+runs() { [ "$("$1" 2>/dev/null </dev/null)" = Hello ]; }
+# run IMAGE: podman runs IMAGE, its standard output a pipe, a file and a terminal.
+run() {
+  for how in pipe file terminal; do
+    case $how in
+    pipe) { podman run --rm --log-driver passthrough "$1" 2>"$w/err" </dev/null; echo $? >"$w/status"; } | cat >"$w/out" ;;
+    file) podman run --rm --log-driver passthrough "$1" >"$w/out" 2>"$w/err" </dev/null; echo $? >"$w/status" ;;
+    terminal) within "SHELL=/bin/sh script -qec 'podman --log-level=fatal run --rm -t $1' /dev/null" </dev/null >"$w/out" 2>"$w/err"
+      echo $? >"$w/status" ;;
+    esac
+    status=$(cat "$w/status") shown=$(od -An -c "$w/out" | tr -d ' \n')
+    [ "$status" != 125 ] || skip "podman cannot run a container here: $(cat "$w/out" "$w/err")"
+    [ "$status" = 0 ] || fail "stdout a $how: exit status $status, expected 0 ($(cat "$w/err"))"
+    [ ! -s "$w/err" ] || fail "stdout a $how: standard error [$(cat "$w/err")]"
+    [ "$shown" = Hello ] || fail "stdout a $how: output [$shown], expected [Hello]"
+  done
+}
+
+case $1 in
+check|run)
+  kind=$1 case=$2 package=$3 program=$4 strip=$5 faulty=$6 w=$7
+  rm -rf "$w" && mkdir -p "$w/p" && tar -xzf "$package" -C "$w/p" || fail "$package cannot be read"
+  name=$(basename "$package" .tar.gz) && p=$w/p/$name machine=${name##*-} changes=""
+  later() { changes=$1; }
+  flip() { f=$(ls -S "$l"/blobs/sha256/* | head -n 1) && dd if="$f" bs=1 skip=99 count=1 2>/dev/null |
+    tr '\000-\377' '\001-\377\000' | dd of="$f" bs=1 seek=99 conv=notrunc 2>/dev/null; }
+  unversion() { sed -i s/schemaVersion/schemaversion/ "$l/index.json" && grep -q schemaversion "$l/index.json"; }
+  tested() { program=$faulty/$1 && "$strip" -o "$p/bin/hello" "$program"; }
+  row() { [ "$1" = "$case" ] || return 0; [ "$2" = check ] || kind=$2; want=$3 found=1 && eval "$4" || fail "$case: the change failed"; }
+  found="" && table && [ -n "$found" ] || fail "no row $case"
+  [ "$name" = "${name%-*}-$machine" ] || mv "$p" "$w/p/${name%-*}-$machine"
+  (cd "$w/p" && tar -czf "$w/${name%-*}-$machine.tar.gz" "${name%-*}-$machine") &&
+    sh "$(dirname "$0")/../cmake/image.sh" "$w/image.tar" "$w/${name%-*}-$machine.tar.gz" || fail "cmake/image.sh failed"
+  "$strip" -o "$w/tested" "$program" && expect "$package" "$w/tested" && cp "$4" "$w/good"
+  mkdir "$w/layout" && tar -xf "$w/image.tar" -C "$w/layout" && l=$w/layout && eval "$changes" || fail "$case: the change failed"
+  result=$(check "$w/layout"
+    [ "$kind" = check ] && exit
+    runs "$w/good" || skip "this machine runs no $(elf "$w/tested") program (neither its CPU nor qemu, by binfmt_misc)"
+    engine "$w" && podman pull -q --signature-policy "$policy" --platform "$(elf "$w/tested")" "oci-archive:$w/image.tar" >"$w/id" ||
+      fail "podman cannot load the image"
+    run "$(cat "$w/id")") && status=0 || status=$?
+  case $case:$status:$result in
+  *:0:skipped:*) printf '%s\n' "$result" ;;
+  good:0:*) echo "PASS the image is valid${kind#check}" ;;
+  good:*) printf '%s\n' "$result"; exit 1 ;;
+  *:0:*) fail "$case: the check passed it" ;;
+  *) printf '%s\n' "$result"; printf '%s\n' "$result" | grep -Eq -- "$want" || fail "$case: the check did not say '$want'"; echo "PASS the check names the fault" ;;
+  esac
+  ;;
+release)
+  dir=$2 w=$3
+  rm -rf "$w" && mkdir -p "$w/layout" || fail "$w cannot be made"
+  set -- "$dir"/hello-*-oci.tar && [ $# = 1 ] && [ -f "$1" ] || fail "$dir holds no single image"
+  archive=$1 version=${1##*/hello-} && version=${version%-oci.tar}
+  for package in "$dir"/hello-*-Linux-*.tar.gz; do
+    rm -rf "$w/p" && mkdir "$w/p" && tar -xzf "$package" -C "$w/p" && expect "$package" "$w"/p/*/bin/hello || exit
+  done
+  tar -xf "$archive" -C "$w/layout" && check "$w/layout" && engine "$w" || exit
+  printf 'version: 0.1\nstorage:\n  filesystem:\n    rootdirectory: %s\nhttp:\n  addr: 127.0.0.1:0\n' "$w/registry" >"$w/registry.yml"
+  timeout 600 docker-registry serve "$w/registry.yml" >"$w/registry.log" 2>&1 &
+  registry=$! && trap 'kill $registry 2>/dev/null; kill $(cat "$XDG_RUNTIME_DIR/libpod/tmp/pause.pid" 2>/dev/null) 2>/dev/null; rm -rf "$HOME"' EXIT
+  for _ in $(seq 100); do
+    address=$(sed -n 's/.*listening on \(127[0-9.]*:[0-9]*\).*/\1/p' "$w/registry.log") && [ -n "$address" ] && break; sleep 0.1
+  done
+  [ -n "$address" ] || fail "the registry did not start: $(cat "$w/registry.log")"
+  ref=$address/hello:$version
+  skopeo --policy "$policy" copy -q --all --dest-tls-verify=false "oci-archive:$archive" "docker://$ref" 2>"$w/err" ||
+    fail "skopeo could not push the image: $(cat "$w/err")"
+  index=$(digests '"manifests":\[' <"$w/layout/index.json")
+  pushed=$(skopeo inspect --raw --tls-verify=false "docker://$ref" | sha256sum | cut -d' ' -f1)
+  [ "$pushed" = "$index" ] || fail "the registry has the index as sha256:$pushed, the release as sha256:$index"
+  ran=""
+  for platform in $(ls "$w/expected" | tr _ /); do
+    podman pull -q --tls-verify=false --signature-policy "$policy" --platform "$platform" "$ref" >"$w/id" 2>"$w/err" ||
+      fail "podman could not pull $platform: $(cat "$w/err")"
+    id=$(cat "$w/id") config=$(grep -l "\"architecture\":\"$(echo "$platform" | cut -d/ -f2)\"" "$w"/layout/blobs/sha256/* |
+      xargs grep -l "$(echo "$platform" | sed -n 's|^[^/]*/[^/]*/\(.*\)|"variant":"\1"|p')" | xargs grep -l '"rootfs"')
+    [ "sha256:${config##*/}" = "$(podman image inspect --format '{{.Id}}' "$id" | sed 's/^\(sha256:\)\?/sha256:/')" ] ||
+      fail "podman pulled $platform as $(podman image inspect --format '{{.Id}}' "$id"), the release has sha256:${config##*/}"
+    if runs "$w/expected/$(echo "$platform" | tr / _)/hello"; then run "$id" && ran="$ran $platform"; fi
+  done
+  echo "PASS the release's image: pushed to a registry with its digest, and pulled back by platform; ran:${ran:- none here}"
+  ;;
+*) fail "unknown step $1" ;;
+esac
