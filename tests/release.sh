@@ -10,17 +10,31 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 fail() { echo "FAIL $*"; exit 1; }
 # resign DIR: SHA256SUMS made and signed again, as a releaser's tampered machine would.
 resign() { bash "$top/release/lib.sh" sums "$1" && sqop sign "$keys/secret.asc" <"$1/SHA256SUMS" >"$1/SHA256SUMS.asc"; }
+# flip FILE: FILE's 101st byte changed.
+flip() { dd if="$1" bs=1 skip=100 count=1 2>/dev/null | tr '\000-\377' '\001-\377\000' | dd of="$1" bs=1 seek=100 conv=notrunc 2>/dev/null; }
+# image DIR layer|index: DIR's container image with its layer (its largest blob) changed, or its
+# index pointed at its first platform's manifest; packed and signed again.
+image() {
+  d=$work/image && rm -rf "$d" && mkdir "$d" && tar -xf "$1"/hello-*-oci.tar -C "$d" || return
+  case $2 in
+  layer) flip "$(ls -S "$d"/blobs/sha256/* | head -n 1)" ;;
+  index) i=$(grep -o 'sha256:[0-9a-f]*' "$d/index.json") &&
+    sed -i "s/$i/$(grep -o 'sha256:[0-9a-f]*' "$d/blobs/sha256/${i#sha256:}" | head -n 1)/" "$d/index.json" ;;
+  esac && tar -cf "$(ls "$1"/hello-*-oci.tar)" -C "$d" . && resign "$1"
+}
 zip_exe() { mkdir -p "$2" && (cd "$2" && cmake -E tar xf "$1") && ls "$2"/*/bin/hello.exe; }
 
 table() {
 #   case                 expected message                                               change
 row good                 'every file of .* is signed, listed and rebuilt byte for byte'  :
-row changed-byte         'x86_64.tar.gz: does not match SHA256SUMS'                      'f=$(ls "$1"/*x86_64.tar.gz) && dd if="$f" bs=1 skip=100 count=1 2>/dev/null | tr "\000-\377" "\001-\377\000" | dd of="$f" bs=1 seek=100 conv=notrunc 2>/dev/null'
+row changed-byte         'x86_64.tar.gz: does not match SHA256SUMS'                      'flip "$(ls "$1"/*x86_64.tar.gz)"'
 row changed-sums-line    'SHA256SUMS: not signed by the key'                             'sed -i "1s/^0/1/;t;1s/^./0/" "$1/SHA256SUMS"'
 row other-key            'SHA256SUMS: not signed by the key'                             'sqop sign "$keys/other.asc" <"$1/SHA256SUMS" >"$1/SHA256SUMS.asc"'
 row unlisted-file        'notes.txt: in the folder, but not in SHA256SUMS'               'echo extra >"$1/notes.txt"'
 row stripped-signature   'bin/hello.exe carries no Authenticode signature'               'cp "$work"/built/*.zip "$1/" && resign "$1"'
 row other-source         'x86_64.tar.gz: differs from the rebuild, in: .*bin/hello'      'cp "$work"/other/*x86_64.tar.gz "$1/" && resign "$1"'
+row changed-layer        'oci.tar: differs from the rebuild, in: .*blobs/sha256/'        'image "$1" layer'
+row index-elsewhere      'oci.tar: differs from the rebuild, in: index.json'             'image "$1" index'
 row missing-version      'BUILDINFO: it records zip 9.9-1, which no mirror has'          'sed -i "s/^ zip (= .*)/ zip (= 9.9-1)/" "$1/BUILDINFO" && resign "$1"'
 }
 digest() { (cd "$1" && find . -type f -exec sha256sum {} + | LC_ALL=C sort) | sha256sum; }

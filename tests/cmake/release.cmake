@@ -1,6 +1,7 @@
 # A release made from this commit, signed with throwaway keys and checked as a stranger would:
-# whole, tampered with (release.sh's rows), cut short as it rebuilds; and the signed hello.exe's
-# cases. The release preset runs these alone (label release): they need mmdebstrap and a mirror.
+# whole, tampered with (release.sh's rows), cut short as it rebuilds; the signed hello.exe's
+# cases; its container image, pushed and pulled back. The release preset runs these alone
+# (label release): they need mmdebstrap and a mirror.
 option(HELLO_RELEASE_CHECKS "Make, sign and check a whole release in the suite" OFF)
 if(NOT HELLO_RELEASE_CHECKS)
   return()
@@ -25,7 +26,6 @@ else()
   # The rows that reach the rebuild with the same record share it, one at a time, as do the runs
   # cut short; as a user they keep the machine's /tmp, as mmdebstrap maps the user's subordinate
   # ids, which a namespace of the tests' own has not.
-  execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
   foreach(test IN LISTS rebuilding)
     string(REGEX REPLACE "^release-(verify|cut-short)-" "\\1;" step ${test})
     if(uid EQUAL 0)
@@ -37,6 +37,22 @@ else()
   set_tests_properties(${rebuilding} PROPERTIES FIXTURES_REQUIRED release-sign RESOURCE_LOCK rebuild
     TIMEOUT 1800)
   set_tests_properties(${steps} PROPERTIES ENVIRONMENT "WORK=${work}/release")
+endif()
+
+# The release's container image, pushed to a registry of the test's own, pulled back by platform
+# and run; podman cannot run in a user's own namespace.
+missing(cannot_push oci-image-tool podman runc skopeo docker-registry)
+string(JOIN "; " cannot_push ${why} ${cannot_push})
+if(cannot_push)
+  skip(release-image "${cannot_push}")
+else()
+  set(wrap ${private})
+  if(NOT uid EQUAL 0)
+    set(wrap "")
+  endif()
+  add_test(NAME release-image COMMAND ${wrap} sh "${here}/image.sh" release "${work}/release/signed" "${work}/release/image")
+  set_tests_properties(release-image PROPERTIES FIXTURES_REQUIRED release-sign SKIP_REGULAR_EXPRESSION "^skipped: "
+    TIMEOUT 600)
 endif()
 
 # The signed hello.exe runs the program's Windows cases, as the suite decides them.
