@@ -33,22 +33,25 @@ if [ "${1-}" = --list ]; then row() { echo "$1 $2"; }; table; exit; fi
 # Podman rootless, whoever runs the test, so that its containers use no system-wide cgroup,
 # lock or folder: its files in a folder of its own, runc, and the limits that a host with hybrid
 # cgroups and a low limit on open files allows. Root runs it as nobody, in a PID namespace whose first process,
-# a shell, reaps the conmon that each run leaves, and ends podman's pause process with it; a
-# user ends that process after the test (a namespace of the user's own is one podman cannot use).
+# a shell, reaps the conmon that each run leaves, and ends podman's pause process with it (whose
+# PID, left in a file, would name another process in the next namespace); a user ends that
+# process after the test (a namespace of the user's own is one podman cannot use).
 podman() { within "podman --log-level=fatal \"\$@\"" "$@"; }
 within() {
   command=$1 && shift
   if [ "$(id -u)" = 0 ]; then
-    unshare --pid --fork --kill-child --mount-proc setpriv --reuid=65534 --regid=65534 --clear-groups sh -c "$command; exit \$?" sh "$@"
+    unshare --pid --fork --kill-child --mount-proc setpriv --reuid=65534 --regid=65534 --clear-groups \
+      sh -c "rm -f \"\$XDG_RUNTIME_DIR/libpod/tmp/pause.pid\"; $command; exit \$?" sh "$@"
   else sh -c "$command" sh "$@"; fi
 }
 # Its files have a short path, as conmon's sockets among them must: in /tmp, which is the build
 # tree's where the test has a namespace, and are removed as the test ends.
+finish() { kill $(cat "$XDG_RUNTIME_DIR/libpod/tmp/pause.pid" 2>/dev/null) 2>/dev/null; chmod -R u+w "$HOME"; rm -rf "$HOME"; }
 engine() {
   HOME=$(mktemp -d /tmp/hello-podman.XXXXXX) || exit 2
   export HOME XDG_RUNTIME_DIR="$HOME/run" TMPDIR="$HOME/tmp" CONTAINERS_CONF="$HOME/containers.conf"
   export CONTAINERS_STORAGE_CONF="$HOME/storage.conf" policy="$HOME/policy.json"
-  trap 'kill $(cat "$XDG_RUNTIME_DIR/libpod/tmp/pause.pid" 2>/dev/null) 2>/dev/null; rm -rf "$HOME"' EXIT
+  trap finish EXIT
   mkdir -m 700 "$XDG_RUNTIME_DIR" "$TMPDIR" && printf '%s\n' '[containers]' 'netns = "none"' \
     'default_ulimits = ["nofile=1024:1024", "nproc=1024:1024"]' '[engine]' 'runtime = "runc"' \
     'lock_type = "file"' 'cgroup_manager = "cgroupfs"' 'events_logger = "none"' >"$CONTAINERS_CONF" &&
@@ -92,6 +95,7 @@ check() {
     platform=$(field os <"$b/$config")/$(field architecture <"$b/$config")/$(field variant <"$b/$config")
     platform=${platform%/} x=$l/../layer-$manifest expected=$l/../expected/$(echo "$platform" | tr / _)
     grep -q '"Entrypoint":\["/hello"\]' "$b/$config" || fail "$platform does not run /hello alone"
+    echo "$platform $config" >>"$l.configs"
     [ -d "$expected" ] || fail "the image is $platform, but its program was not"
     mkdir -p "$x" && tar -xzf "$b/$layer" -C "$x" || fail "$platform: its layer is no tar.gz"
     [ "sha256:$(gzip -dc "$b/$layer" | sha256sum | cut -d' ' -f1)" = "$(sed -n 's/.*"diff_ids":\["\([^"]*\)"\].*/\1/p' "$b/$config")" ] ||
@@ -173,7 +177,7 @@ release)
   tar -xf "$archive" -C "$w/layout" && check "$w/layout" && engine "$w" || exit
   printf 'version: 0.1\nstorage:\n  filesystem:\n    rootdirectory: %s\nhttp:\n  addr: 127.0.0.1:0\n' "$w/registry" >"$w/registry.yml"
   timeout 600 docker-registry serve "$w/registry.yml" >"$w/registry.log" 2>&1 &
-  registry=$! && trap 'kill $registry 2>/dev/null; kill $(cat "$XDG_RUNTIME_DIR/libpod/tmp/pause.pid" 2>/dev/null) 2>/dev/null; rm -rf "$HOME"' EXIT
+  registry=$! && trap 'kill $registry 2>/dev/null; finish' EXIT
   for _ in $(seq 100); do
     address=$(sed -n 's/.*listening on \(127[0-9.]*:[0-9]*\).*/\1/p' "$w/registry.log") && [ -n "$address" ] && break; sleep 0.1
   done
@@ -188,13 +192,16 @@ release)
   for platform in $(ls "$w/expected" | tr _ /); do
     podman pull -q --tls-verify=false --signature-policy "$policy" --platform "$platform" "$ref" >"$w/id" 2>"$w/err" ||
       fail "podman could not pull $platform: $(cat "$w/err")"
-    id=$(cat "$w/id") config=$(grep -l "\"architecture\":\"$(echo "$platform" | cut -d/ -f2)\"" "$w"/layout/blobs/sha256/* |
-      xargs grep -l "$(echo "$platform" | sed -n 's|^[^/]*/[^/]*/\(.*\)|"variant":"\1"|p')" | xargs grep -l '"rootfs"')
-    [ "sha256:${config##*/}" = "$(podman image inspect --format '{{.Id}}' "$id" | sed 's/^\(sha256:\)\?/sha256:/')" ] ||
-      fail "podman pulled $platform as $(podman image inspect --format '{{.Id}}' "$id"), the release has sha256:${config##*/}"
+    id=$(cat "$w/id") config=$(sed -n "s|^$platform ||p" "$w/layout.configs")
+    [ "$(podman image inspect --format '{{.Id}}' "$id")" = "$config" ] ||
+      fail "podman pulled $platform as $(podman image inspect --format '{{.Id}}' "$id"), the release has $config"
     if runs "$w/expected/$(echo "$platform" | tr / _)/hello"; then run "$id" && ran="$ran $platform"; fi
   done
-  echo "PASS the release's image: pushed to a registry with its digest, and pulled back by platform; ran:${ran:- none here}"
+  # As a user loads it: this machine's platform, tagged with the version.
+  podman load -q -i "$archive" >"$w/out" 2>"$w/err" && grep -qx "Loaded image: localhost/hello:$version" "$w/out" ||
+    fail "podman load: $(cat "$w/out" "$w/err")"
+  [ -z "$ran" ] || run "localhost/hello:$version"
+  echo "PASS the release's image: pushed to a registry with its digest, pulled back by platform and loaded; ran:${ran:- none here}"
   ;;
 *) fail "unknown step $1" ;;
 esac
