@@ -18,7 +18,7 @@ table() {
 #   row                kind   what the check says                                  change: to the package ($p, $machine),
 #                                                                                  the image (later), or the program tested
 row good               check  -                                                    :
-row other-program      check  'layer.s /hello is not the program'                  'cp "$faulty/faulty-newline" "$p/bin/hello"'
+row other-program      check  'files differ from the package.s: hello $'           'cp "$faulty/faulty-newline" "$p/bin/hello"'
 row extra-note         check  'in the layer, not the package: .*share/doc/hello/x' 'echo x >"$p/share/doc/hello/x"'
 row other-platform     check  'index lists linux/(s390x|amd64), but the programs'  'to=s390x && [ "$machine" != s390x ] || to=x86_64; machine=$to'
 row changed-blob       check  'digest mismatch|does not match its digest'          'later flip'
@@ -74,8 +74,8 @@ elf() {
 digests() { grep -o "$1{[^}]*\"digest\":\"sha256:[0-9a-f]*\"" | sed 's/.*sha256:\([0-9a-f]*\)"$/\1/'; }
 field() { sed -n "s/.*\"$1\":\"\\([^\"]*\\)\".*/\\1/p"; }
 
-# check LAYOUT EXPECTED...: each EXPECTED folder (its programs and notes as in a package, named
-# for its platform) is a platform of the image in LAYOUT, and the index lists no other.
+# check LAYOUT: the image in LAYOUT holds a platform for each folder of expected/ (named for it,
+# with the files its layer should have), and no other.
 check() {
   l=$1 && shift
   oci-image-tool validate --type image "$l" >"$l.log" 2>&1 || fail "oci-image-tool: $(tr '\n' ' ' <"$l.log")"
@@ -104,8 +104,8 @@ check() {
     (cd "$expected" && find . -mindepth 1 -printf '%M %P\n' | sort) >"$x.want"
     extra=$(comm -23 "$x.list" "$x.want" | tr '\n' ' ') missing=$(comm -13 "$x.list" "$x.want" | tr '\n' ' ')
     [ -z "$extra$missing" ] || fail "$platform: in the layer, not the package: [$extra]; in the package, not the layer: [$missing]"
-    cmp -s "$x/hello" "$expected/hello" || fail "$platform: the layer's /hello is not the program it was made from"
-    diff -r "$x" "$expected" >/dev/null || fail "$platform: the layer's notes are not the package's"
+    differ=$(diff -rq "$x" "$expected" | sed "s|^Files $x/||; s| and .*||" | tr '\n' ' ')
+    [ -z "$differ" ] || fail "$platform: the layer's files differ from the package's: $differ"
     [ "$(elf "$x/hello")" = "$platform" ] || fail "the image is $platform, its program $(elf "$x/hello")"
   done
 }
