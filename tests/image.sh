@@ -41,11 +41,12 @@ within() {
   command=$1 && shift
   if [ "$(id -u)" = 0 ]; then
     unshare --pid --fork --kill-child --mount-proc setpriv --reuid=65534 --regid=65534 --clear-groups \
-      sh -c "rm -f \"\$XDG_RUNTIME_DIR/libpod/tmp/pause.pid\"; $command; exit \$?" sh "$@"
-  else sh -c "$command" sh "$@"; fi
+      sh -c "cd \"\$HOME\" && rm -f \"\$XDG_RUNTIME_DIR/libpod/tmp/pause.pid\"; $command; exit \$?" sh "$@"
+  else (cd "$HOME" && sh -c "$command" sh "$@"); fi
 }
 # Its files have a short path, as conmon's sockets among them must: in /tmp, which is the build
-# tree's where the test has a namespace, and are removed as the test ends.
+# tree's where the test has a namespace, and are removed as the test ends. It runs there, and
+# reads images from there: nobody may not reach the build tree.
 finish() { kill $(cat "$XDG_RUNTIME_DIR/libpod/tmp/pause.pid" 2>/dev/null) 2>/dev/null; chmod -R u+w "$HOME"; rm -rf "$HOME"; }
 engine() {
   HOME=$(mktemp -d /tmp/hello-podman.XXXXXX) || exit 2
@@ -155,7 +156,8 @@ check|run)
   result=$(check "$w/layout"
     [ "$kind" = check ] && exit
     runs "$w/good" || skip "this machine runs no $(elf "$w/tested") program (neither its CPU nor qemu, by binfmt_misc)"
-    engine "$w" && podman pull -q --signature-policy "$policy" --platform "$(elf "$w/tested")" "oci-archive:$w/image.tar" >"$w/id" ||
+    engine "$w" && cp "$w/image.tar" "$HOME/" &&
+      podman pull -q --signature-policy "$policy" --platform "$(elf "$w/tested")" oci-archive:image.tar >"$w/id" ||
       fail "podman cannot load the image"
     run "$(cat "$w/id")") && status=0 || status=$?
   case $case:$status:$result in
@@ -198,7 +200,8 @@ release)
     if runs "$w/expected/$(echo "$platform" | tr / _)/hello"; then run "$id" && ran="$ran $platform"; fi
   done
   # As a user loads it: this machine's platform, tagged with the version.
-  podman load -q -i "$archive" >"$w/out" 2>"$w/err" && grep -qx "Loaded image: localhost/hello:$version" "$w/out" ||
+  cp "$archive" "$HOME/" && podman load -q -i "${archive##*/}" >"$w/out" 2>"$w/err" &&
+    grep -qx "Loaded image: localhost/hello:$version" "$w/out" ||
     fail "podman load: $(cat "$w/out" "$w/err")"
   [ -z "$ran" ] || run "localhost/hello:$version"
   echo "PASS the release's image: pushed to a registry with its digest, pulled back by platform and loaded; ran:${ran:- none here}"
