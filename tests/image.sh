@@ -23,6 +23,9 @@ row extra-note         check  'in the layer, not the package: .*share/doc/hello/
 row other-platform     check  'index lists linux/(s390x|amd64), but the programs'  'to=s390x && [ "$machine" != s390x ] || to=x86_64; machine=$to'
 row changed-blob       check  'digest mismatch|does not match its digest'          'later flip'
 row broken-index       check  'schemaVersion is required'                          'later unversion'
+row entrypoint         check  'does not run /hello alone'                          'later entrypoint'
+row diff-id            check  'content is not the config.s diff_id'                'later diff_id'
+row index-platform     check  'the index lists linuy/'                             'later index_os'
 row newline            run    'a pipe: output \[Hello.n\]'                         'tested faulty-newline'
 row stderr             run    'a pipe: standard error \['                          'tested faulty-stderr'
 row stderr-on-terminal run    'a terminal: output \[Hello.+\]'                     'tested faulty-stderr-on-terminal'
@@ -145,6 +148,18 @@ check|run)
   flip() { f=$(ls -S "$l"/blobs/sha256/* | head -n 1) && dd if="$f" bs=1 skip=99 count=1 2>/dev/null |
     tr '\000-\377' '\001-\377\000' | dd of="$f" bs=1 seek=99 conv=notrunc 2>/dev/null; }
   unversion() { sed -i s/schemaVersion/schemaversion/ "$l/index.json" && grep -q schemaversion "$l/index.json"; }
+  # A config or the index changed, stored by its new digest, as is each blob that names it, up to
+  # index.json.
+  entrypoint() { edit '"/hello"' 's|"/hello"|"/hellp"|'; }
+  index_os() { edit '"platform"' 's/"os":"linux"/"os":"linuy"/'; }
+  diff_id() { edit diff_ids 's/\("diff_ids":\["sha256:\)\([0-9a-f]*\)[0-9a-f]"/\10\2"/'; }
+  edit() { f=$(grep -l "$1" "$l"/blobs/sha256/*) && cp "$f" "$w/was" && sed -i "$2" "$f" && ! cmp -s "$f" "$w/was" && redigest "$f"; }
+  redigest() (
+    was=${1##*/} now=$(sha256sum <"$1" | cut -d' ' -f1) && mv "$1" "${1%/*}/$now" || exit
+    for f in $(grep -l "$was" "$l"/blobs/sha256/* "$l/index.json"); do
+      sed -i "s/$was/$now/" "$f" && { [ "$f" = "$l/index.json" ] || redigest "$f"; }
+    done
+  )
   tested() { program=$faulty/$1 && "$strip" -o "$p/bin/hello" "$program"; }
   row() { [ "$1" = "$case" ] || return 0; [ "$2" = check ] || kind=$2; want=$3 found=1 && eval "$4" || fail "$case: the change failed"; }
   found="" && table && [ -n "$found" ] || fail "no row $case"
