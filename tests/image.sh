@@ -156,7 +156,7 @@ check|run)
   edit() { f=$(grep -l "$1" "$l"/blobs/sha256/*) && cp "$f" "$w/was" && sed -i "$2" "$f" && ! cmp -s "$f" "$w/was" && redigest "$f"; }
   redigest() (
     was=${1##*/} now=$(sha256sum <"$1" | cut -d' ' -f1) && mv "$1" "${1%/*}/$now" || exit
-    for f in $(grep -l "$was" "$l"/blobs/sha256/* "$l/index.json"); do
+    grep -l "$was" "$l"/blobs/sha256/* "$l/index.json" | while IFS= read -r f; do
       sed -i "s/$was/$now/" "$f" && { [ "$f" = "$l/index.json" ] || redigest "$f"; }
     done
   )
