@@ -101,11 +101,11 @@ if(NOT WIN32 AND NOT cannot_pack)
       if(cannot_${kind})
         skip(${test} "${cannot_${kind}}")
       else()
-        set(wrap ${private})
-        if(kind STREQUAL "run" AND NOT uid EQUAL 0)
-          set(wrap "")  # podman cannot run in a user namespace of the user's own
+        set(add test)
+        if(kind STREQUAL "run")
+          set(add test_ids)
         endif()
-        add_test(NAME ${test} COMMAND ${wrap} sh "${here}/image.sh" ${kind} ${case} "${work}/package/${hello_package}.tar.gz"
+        cmake_language(CALL ${add} ${test} sh "${here}/image.sh" ${kind} ${case} "${work}/package/${hello_package}.tar.gz"
           "${program}" "${CMAKE_STRIP}" "$<TARGET_FILE_DIR:faulty-newline>" "${work}/${test}")
         set_tests_properties(${test} PROPERTIES FIXTURES_REQUIRED packaged SKIP_REGULAR_EXPRESSION "^skipped: "
           TIMEOUT 120 LABELS package)

@@ -24,15 +24,10 @@ else()
     set(previous release-${step})
   endforeach()
   # The rows that reach the rebuild with the same record share it, one at a time, as do the runs
-  # cut short; as a user they keep the machine's /tmp, as mmdebstrap maps the user's subordinate
-  # ids, which a namespace of the tests' own has not.
+  # cut short.
   foreach(test IN LISTS rebuilding)
     string(REGEX REPLACE "^release-(verify|cut-short)-" "\\1;" step ${test})
-    if(uid EQUAL 0)
-      test(${test} sh "${here}/release.sh" ${step})
-    else()
-      add_test(NAME ${test} COMMAND sh "${here}/release.sh" ${step})
-    endif()
+    test_ids(${test} sh "${here}/release.sh" ${step})
   endforeach()
   set_tests_properties(${rebuilding} PROPERTIES FIXTURES_REQUIRED release-sign RESOURCE_LOCK rebuild
     TIMEOUT 1800)
@@ -40,17 +35,13 @@ else()
 endif()
 
 # The release's container image, pushed to a registry of the test's own, pulled back by platform
-# and run; podman cannot run in a user's own namespace.
+# and run.
 missing(cannot_push oci-image-tool podman runc skopeo docker-registry)
 string(JOIN "; " cannot_push ${why} ${cannot_push})
 if(cannot_push)
   skip(release-image "${cannot_push}")
 else()
-  set(wrap ${private})
-  if(NOT uid EQUAL 0)
-    set(wrap "")
-  endif()
-  add_test(NAME release-image COMMAND ${wrap} sh "${here}/image.sh" release "${work}/release/signed" "${work}/release/image")
+  test_ids(release-image sh "${here}/image.sh" release "${work}/release/signed" "${work}/release/image")
   set_tests_properties(release-image PROPERTIES FIXTURES_REQUIRED release-sign SKIP_REGULAR_EXPRESSION "^skipped: "
     TIMEOUT 600)
 endif()
