@@ -78,24 +78,24 @@ elf() {
 digests() { grep -o "$1{[^}]*\"digest\":\"sha256:[0-9a-f]*\"" | sed 's/.*sha256:\([0-9a-f]*\)"$/\1/'; }
 field() { sed -n "s/.*\"$1\":\"\\([^\"]*\\)\".*/\\1/p"; }
 
+# valid TYPE FILE: FILE is a TYPE as the OCI's validator reads it.
+valid() { oci-image-tool validate --type "$1" "$2" >"$l.log" 2>&1 || fail "oci-image-tool: $(tr '\n' ' ' <"$l.log")"; }
 # check LAYOUT: the image in LAYOUT holds a platform for each folder of expected/ (named for it,
 # with the files its layer should have), and no other.
 check() {
   l=$1 && shift
-  oci-image-tool validate --type image "$l" >"$l.log" 2>&1 || fail "oci-image-tool: $(tr '\n' ' ' <"$l.log")"
+  valid image "$l"
   for blob in "$l"/blobs/sha256/*; do
     [ "$(sha256sum <"$blob" | cut -d' ' -f1)" = "${blob##*/}" ] || fail "the blob ${blob##*/} does not match its digest"
   done
   b=$l/blobs/sha256 index=$(digests '"manifests":\[' <"$l/index.json")
-  oci-image-tool validate --type imageIndex "$b/$index" >"$l.log" 2>&1 || fail "oci-image-tool: $(tr '\n' ' ' <"$l.log")"
+  valid imageIndex "$b/$index"
   listed=$(grep -o '"platform":{[^}]*}' "$b/$index" | sed 's/"platform":{"architecture":"\([^"]*\)","os":"\([^"]*\)"\(,"variant":"\([^"]*\)"\)\?}/\2\/\1\/\4/; s|/$||' | sort)
   programs=$(ls "$l/../expected" | tr _ / | sort)
   [ "$listed" = "$programs" ] || fail "the index lists $(echo $listed), but the programs are $(echo $programs)"
   for manifest in $(grep -o '"digest":"sha256:[0-9a-f]*"' "$b/$index" | cut -d: -f3 | tr -d '"'); do
     config=$(digests '"config":' <"$b/$manifest") layer=$(digests '"layers":\[' <"$b/$manifest")
-    for blob in "manifest $manifest" "config $config"; do
-      oci-image-tool validate --type "${blob% *}" "$b/${blob#* }" >"$l.log" 2>&1 || fail "oci-image-tool: $(tr '\n' ' ' <"$l.log")"
-    done
+    valid manifest "$b/$manifest" && valid config "$b/$config"
     platform=$(field os <"$b/$config")/$(field architecture <"$b/$config")/$(field variant <"$b/$config")
     platform=${platform%/} x=$l/../layer-$manifest expected=$l/../expected/$(echo "$platform" | tr / _)
     grep -q '"Entrypoint":\["/hello"\]' "$b/$config" || fail "$platform does not run /hello alone"
@@ -177,7 +177,7 @@ check|run)
     run "$(cat "$w/id")") && status=0 || status=$?
   case $case:$status:$result in
   *:0:skipped:*) printf '%s\n' "$result" ;;
-  good:0:*) echo "PASS the image is valid${kind#check}" ;;
+  good:0:*) echo "PASS the image is valid${kind#check}" | sed 's/run$/, and runs/' ;;
   good:*) printf '%s\n' "$result"; exit 1 ;;
   *:0:*) fail "$case: the check passed it" ;;
   *) printf '%s\n' "$result"; printf '%s\n' "$result" | grep -Eq -- "$want" || fail "$case: the check did not say '$want'"; echo "PASS the check names the fault" ;;
