@@ -26,6 +26,7 @@ row broken-index       check  'schemaVersion is required'                       
 row entrypoint         check  'does not run /hello alone'                          'later entrypoint'
 row diff-id            check  'content is not the config.s diff_id'                'later diff_id'
 row index-platform     check  'the index lists linuy/'                             'later index_os'
+row source-token       check  'not named https://example.org/hello.git'            'later token'
 row newline            run    'a pipe: output \[Hello.n\]'                         'tested faulty-newline'
 row stderr             run    'a pipe: standard error \['                          'tested faulty-stderr'
 row stderr-on-terminal run    'a terminal: output \[Hello.+\]'                     'tested faulty-stderr-on-terminal'
@@ -33,12 +34,14 @@ row status             run    'a pipe: exit status 1'                           
 }
 if [ "${1-}" = --list ]; then row() { echo "$1 $2"; }; table; exit; fi
 
-# Podman rootless, whoever runs the test, so that its containers use no system-wide cgroup,
-# lock or folder: its files in a folder of its own, runc, and the limits that a host with hybrid
-# cgroups and a low limit on open files allows. Root runs it as nobody, in a PID namespace whose first process,
-# a shell, reaps the conmon that each run leaves, and ends podman's pause process with it (whose
-# PID, left in a file, would name another process in the next namespace); a user ends that
-# process after the test (a namespace of the user's own is one podman cannot use).
+# Podman runs rootless, whoever runs the test, so that its containers use no system-wide
+# cgroup, lock or folder:
+# - its files are in a folder of its own, with runc, and the limits that a host with hybrid
+#   cgroups and a low limit on open files allows;
+# - root runs it as nobody, in a PID namespace whose first process, a shell, reaps the conmon
+#   that each run leaves, and ends podman's pause process with it; the PID that process left in
+#   a file would name another process in the next namespace, so it is removed first;
+# - a user ends that process after the test: podman cannot run in a namespace of the user's own.
 podman() { within "podman --log-level=fatal \"\$@\"" "$@"; }
 within() {
   command=$1 && shift
@@ -50,7 +53,10 @@ within() {
 # Its files have a short path, as conmon's sockets among them must: in /tmp, which is the build
 # tree's where the test has a namespace, and are removed as the test ends. It runs there, and
 # reads images from there: nobody may not reach the build tree.
-finish() { kill $(cat "$XDG_RUNTIME_DIR/libpod/tmp/pause.pid" 2>/dev/null) 2>/dev/null; chmod -R u+w "$HOME"; rm -rf "$HOME"; }
+finish() {
+  [ "$(id -u)" = 0 ] || kill $(cat "$XDG_RUNTIME_DIR/libpod/tmp/pause.pid" 2>/dev/null) 2>/dev/null
+  chmod -R u+w "$HOME"; rm -rf "$HOME"
+}
 engine() {
   HOME=$(mktemp -d /tmp/hello-podman.XXXXXX) || exit 2
   export HOME XDG_RUNTIME_DIR="$HOME/run" TMPDIR="$HOME/tmp" CONTAINERS_CONF="$HOME/containers.conf"
@@ -98,17 +104,19 @@ check() {
     valid manifest "$b/$manifest" && valid config "$b/$config"
     platform=$(field os <"$b/$config")/$(field architecture <"$b/$config")/$(field variant <"$b/$config")
     platform=${platform%/} x=$l/../layer-$manifest expected=$l/../expected/$(echo "$platform" | tr / _)
-    grep -q '"Entrypoint":\["/hello"\]' "$b/$config" || fail "$platform does not run /hello alone"
+    grep '"Entrypoint":\["/hello"\]' "$b/$config" | grep -qv '"Cmd"' || fail "$platform does not run /hello alone"
+    [ -z "$source" ] || grep -q "\"org.opencontainers.image.source\":\"$source\"" "$b/$manifest" ||
+      fail "$platform: the source is not named $source, without its user and token"
     echo "$platform $config" >>"$l.configs"
     [ -d "$expected" ] || fail "the image is $platform, but its program was not"
-    mkdir -p "$x" && tar -xzf "$b/$layer" -C "$x" || fail "$platform: its layer is no tar.gz"
+    mkdir -p "$x" && tar -xpzf "$b/$layer" -C "$x" || fail "$platform: its layer is no tar.gz"
     [ "sha256:$(gzip -dc "$b/$layer" | sha256sum | cut -d' ' -f1)" = "$(sed -n 's/.*"diff_ids":\["\([^"]*\)"\].*/\1/p' "$b/$config")" ] ||
       fail "$platform: the layer's content is not the config's diff_id"
     (cd "$x" && find . -mindepth 1 -printf '%M %P\n' | sort) >"$x.list"
     (cd "$expected" && find . -mindepth 1 -printf '%M %P\n' | sort) >"$x.want"
     extra=$(comm -23 "$x.list" "$x.want" | tr '\n' ' ') missing=$(comm -13 "$x.list" "$x.want" | tr '\n' ' ')
     [ -z "$extra$missing" ] || fail "$platform: in the layer, not the package: [$extra]; in the package, not the layer: [$missing]"
-    differ=$(diff -rq "$x" "$expected" | sed "s|^Files $x/||; s| and .*||" | tr '\n' ' ')
+    differ=$(cd "$x" && diff -rq . "$expected" | sed 's|^Files \./||; s| and .*||' | tr '\n' ' ')
     [ -z "$differ" ] || fail "$platform: the layer's files differ from the package's: $differ"
     [ "$(elf "$x/hello")" = "$platform" ] || fail "the image is $platform, its program $(elf "$x/hello")"
   done
@@ -117,11 +125,22 @@ check() {
 expect() {
   rm -rf "$w/e" && mkdir -p "$w/e" && tar -xzf "$1" -C "$w/e" || fail "$1 cannot be read"
   d=$w/expected/$(elf "$2" | tr / _) && mkdir -p "$d/share/doc" && cp "$2" "$d/hello" && cp -R "$w"/e/*/share/doc/hello "$d/share/doc/"
-  chmod -R u=rwX,go=rX "$d" && chmod 755 "$d/hello"
+  chmod -R a-s,u=rwX,go=rX "$d" && chmod 755 "$d/hello"
 }
-# runs PROGRAM: whether this machine runs the CPU of PROGRAM, a good one, itself or by a qemu
-# handler of binfmt_misc (a program it cannot run, a shell runs as a script).
-runs() { [ "$("$1" 2>/dev/null </dev/null)" = Hello ]; }
+# runs PROGRAM: whether a container here runs PROGRAM, a good one, or else says why not: this
+# machine runs it, itself or by a qemu handler of binfmt_misc (one it cannot run, a shell runs
+# as a script), and for another CPU than the shell's, every handler is one that a container can
+# use, which the kernel opened as it was registered (flag F).
+runs() {
+  [ "$("$1" 2>/dev/null </dev/null)" = Hello ] ||
+    { echo "this machine runs no $(elf "$1") program (neither its CPU nor a qemu handler of binfmt_misc)"; return 1; }
+  [ "$(elf "$1")" != "$(elf /bin/sh)" ] || return 0
+  for handler in /proc/sys/fs/binfmt_misc/*; do
+    grep -qx enabled "$handler" 2>/dev/null || continue
+    ! grep -q '^interpreter' "$handler" || grep -q '^flags:.*F' "$handler" ||
+      { echo "binfmt_misc has a handler without flag F, which no container can use, that a $(elf "$1") program may need"; return 1; }
+  done
+}
 # run IMAGE: podman runs IMAGE, its standard output a pipe, a file and a terminal.
 run() {
   for how in pipe file terminal; do
@@ -139,6 +158,7 @@ run() {
   done
 }
 
+source=""
 case $1 in
 check|run)
   kind=$1 case=$2 package=$3 program=$4 strip=$5 faulty=$6 w=$7
@@ -148,10 +168,11 @@ check|run)
   flip() { f=$(ls -S "$l"/blobs/sha256/* | head -n 1) && dd if="$f" bs=1 skip=99 count=1 2>/dev/null |
     tr '\000-\377' '\001-\377\000' | dd of="$f" bs=1 seek=99 conv=notrunc 2>/dev/null; }
   unversion() { sed -i s/schemaVersion/schemaversion/ "$l/index.json" && grep -q schemaversion "$l/index.json"; }
-  # A config or the index changed, stored by its new digest, as is each blob that names it, up to
-  # index.json.
+  # A config, a manifest or the index changed (its size kept), stored by its new digest, as is
+  # each blob that names it, up to index.json.
   entrypoint() { edit '"/hello"' 's|"/hello"|"/hellp"|'; }
   index_os() { edit '"platform"' 's/"os":"linux"/"os":"linuy"/'; }
+  token() { edit '"layers":\[' 's|"https://ex|"https://t@|'; }  # a user, in as many bytes
   diff_id() { edit diff_ids 's/\("diff_ids":\["sha256:\)\([0-9a-f]*\)[0-9a-f]"/\10\2"/'; }
   edit() { f=$(grep -l "$1" "$l"/blobs/sha256/*) && cp "$f" "$w/was" && sed -i "$2" "$f" && ! cmp -s "$f" "$w/was" && redigest "$f"; }
   redigest() (
@@ -163,18 +184,27 @@ check|run)
   tested() { program=$faulty/$1 && "$strip" -o "$p/bin/hello" "$program"; }
   row() { [ "$1" = "$case" ] || return 0; [ "$2" = check ] || kind=$2; want=$3 found=1 && eval "$4" || fail "$case: the change failed"; }
   found="" && table && [ -n "$found" ] || fail "no row $case"
-  [ "$name" = "${name%-*}-$machine" ] || mv "$p" "$w/p/${name%-*}-$machine"
-  (cd "$w/p" && tar -czf "$w/${name%-*}-$machine.tar.gz" "${name%-*}-$machine") &&
-    sh "$(dirname "$0")/../cmake/image.sh" "$w/image.tar" "$w/${name%-*}-$machine.tar.gz" || fail "cmake/image.sh failed"
-  "$strip" -o "$w/tested" "$program" && expect "$package" "$w/tested" && cp "$4" "$w/good"
+  [ "$name" = "${name%-*}-$machine" ] || mv "$p" "$w/p/${name%-*}-$machine" || fail "$case: the change failed"
+  # The source is named with a user and a token, which the image must leave out, and it is made
+  # in a TMPDIR whose folders take its group (setgid), which its layer must not keep.
+  source=https://example.org/hello.git
+  (cd "$w/p" && tar -czf "$w/${name%-*}-$machine.tar.gz" "${name%-*}-$machine") && mkdir -m 2755 "$w/tmp" &&
+    TMPDIR=$w/tmp HELLO_SOURCE_URL=https://builder:token@example.org/hello.git \
+      sh "$(dirname "$0")/../cmake/image.sh" "$w/image.tar" "$w/${name%-*}-$machine.tar.gz" || fail "cmake/image.sh failed"
+  "$strip" -o "$w/tested" "$program" && expect "$package" "$w/tested" && cp "$4" "$w/good" ||
+    fail "the program tested cannot be stripped"
   mkdir "$w/layout" && tar -xf "$w/image.tar" -C "$w/layout" && l=$w/layout && eval "$changes" || fail "$case: the change failed"
-  result=$(check "$w/layout"
-    [ "$kind" = check ] && exit
-    runs "$w/good" || skip "this machine runs no $(elf "$w/tested") program (neither its CPU nor qemu, by binfmt_misc)"
+  # image: checks the image, and for run has podman run it, where a container here runs its CPU.
+  image() {
+    check "$w/layout"
+    [ "$kind" = run ] || return 0
+    why=$(runs "$w/good") || skip "$why"
     engine "$w" && cp "$w/image.tar" "$HOME/" &&
       podman pull -q --signature-policy "$policy" --platform "$(elf "$w/tested")" oci-archive:image.tar >"$w/id" ||
       fail "podman cannot load the image"
-    run "$(cat "$w/id")") && status=0 || status=$?
+    run "$(cat "$w/id")"
+  }
+  result=$(image) && status=0 || status=$?
   case $case:$status:$result in
   *:0:skipped:*) printf '%s\n' "$result" ;;
   good:0:*) echo "PASS the image is valid${kind#check}" | sed 's/run$/, and runs/' ;;
@@ -212,7 +242,7 @@ release)
     id=$(cat "$w/id") config=$(sed -n "s|^$platform ||p" "$w/layout.configs")
     [ "$(podman image inspect --format '{{.Id}}' "$id")" = "$config" ] ||
       fail "podman pulled $platform as $(podman image inspect --format '{{.Id}}' "$id"), the release has $config"
-    if runs "$w/expected/$(echo "$platform" | tr / _)/hello"; then run "$id" && ran="$ran $platform"; fi
+    if runs "$w/expected/$(echo "$platform" | tr / _)/hello" >/dev/null; then run "$id" && ran="$ran $platform"; fi
   done
   # As a user loads it: this machine's platform, tagged with the version.
   cp "$archive" "$HOME/" && podman load -q -i "${archive##*/}" >"$w/out" 2>"$w/err" &&
