@@ -205,9 +205,10 @@ check|run)
     run "$(cat "$w/id")"
   }
   result=$(image) && status=0 || status=$?
-  case $case:$status:$result in
-  *:0:skipped:*) printf '%s\n' "$result" ;;
-  good:0:*) echo "PASS the image is valid${kind#check}" | sed 's/run$/, and runs/' ;;
+  case $case:$status:$kind:$result in
+  *:0:*:skipped:*) printf '%s\n' "$result" ;;
+  good:0:check:*) echo "PASS the image is valid" ;;
+  good:0:*) echo "PASS the image is valid, and runs" ;;
   good:*) printf '%s\n' "$result"; exit 1 ;;
   *:0:*) fail "$case: the check passed it" ;;
   *) printf '%s\n' "$result"; printf '%s\n' "$result" | grep -Eq -- "$want" || fail "$case: the check did not say '$want'"; echo "PASS the check names the fault" ;;
